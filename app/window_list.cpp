@@ -1,0 +1,205 @@
+#include "app/window_list.h"
+
+#include "app/commands.h"
+#include "app/frame_window.h"
+#include "views/document_record.h"
+#include "views/view_window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QToolButton>
+
+namespace q32 {
+
+WindowListStrip::WindowListStrip(QWidget* parent) : QWidget(parent) {}
+
+void WindowListStrip::clear() {
+    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it)
+        delete *it;
+    buttons_.clear();
+}
+
+void WindowListStrip::addButton(int number, const std::string& text) {
+    auto* b = new QToolButton(this);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setText(QFile::decodeName(QByteArray::fromStdString(text)));
+    b->setFocusPolicy(Qt::NoFocus);
+    // A button selects its file directly, so that buttons past the hundredth
+    // never turn into other commands.
+    connect(b, &QToolButton::clicked, this, [number] {
+        selectWindowListEntry(number);
+        refreshWindowListChecks();
+    });
+    b->show();
+    if (static_cast<int>(buttons_.size()) <= number)
+        buttons_.resize(static_cast<size_t>(number) + 1, nullptr);
+    buttons_[static_cast<size_t>(number)] = b;
+}
+
+QToolButton* WindowListStrip::button(int number) const {
+    return number >= 0 && number < buttonCount() ? buttons_[static_cast<size_t>(number)] : nullptr;
+}
+
+int WindowListStrip::arrange(int width) {
+    int x = 0, y = 0, rowHeight = 0;
+    for (QToolButton* b : buttons_) {
+        if (!b)
+            continue;
+        const QSize size = b->sizeHint();
+        if (x > 0 && x + size.width() > width) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        b->setGeometry(x, y, size.width(), size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    return y + rowHeight;
+}
+
+std::string windowListLabel(int number, const std::string& path) {
+    std::string name = path.empty() ? std::string("[Untitled]") : path.substr(path.rfind('/') + 1);
+    return std::to_string(number) + ": " + name;
+}
+
+void rebuildWindowList() {
+    for (ViewWindow* view : ViewTable)
+        if (view && view->record())
+            view->record()->listedMark = 0;
+    if (!frameWindow)
+        return;
+    WindowListStrip* strip = frameWindow->windowList();
+    strip->clear();
+    int next = 0;
+    for (ViewWindow* view : ViewTable) {
+        DocumentRecord* record = view ? view->record() : nullptr;
+        if (!record || record->listedMark)
+            continue;
+        record->listedMark = 1;
+        strip->addButton(next, windowListLabel(next + 1, record->path));
+        record->windowNumber = next;
+        ++next;
+    }
+    frameWindow->layoutFrame();
+    refreshWindowListChecks();
+}
+
+void refreshWindowListChecks() {
+    if (!frameWindow)
+        return;
+    WindowListStrip* strip = frameWindow->windowList();
+    ViewWindow* active = activeView();
+    const DocumentRecord* current = active ? active->record() : nullptr;
+    for (ViewWindow* view : ViewTable) {
+        if (!view || !view->record())
+            continue;
+        if (QToolButton* b = strip->button(view->record()->windowNumber)) {
+            const bool wanted = view->record() == current;
+            if (b->isChecked() != wanted)
+                b->setChecked(wanted);
+        }
+    }
+}
+
+void selectWindowListEntry(int number) {
+    DocumentRecord* chosen = nullptr;
+    for (ViewWindow* view : ViewTable)
+        if (view && view->record() && view->record()->windowNumber == number) {
+            chosen = view->record();
+            break;
+        }
+    if (!chosen || !mdiClient)
+        return;
+    ViewWindow* last = chosen->lastView;
+    ViewWindow* lastMet = nullptr;
+    for (ViewWindow* view : ViewTable) {
+        if (!view)
+            continue;
+        if (view->record() == chosen) {
+            view->showNormal();
+            lastMet = view;
+        } else {
+            view->hide();
+        }
+    }
+    if (lastMet) {
+        lastMet->showNormal();
+        mdiClient->setActiveSubWindow(lastMet);
+    }
+    if (last && std::find(ViewTable.begin(), ViewTable.end(), last) != ViewTable.end()) {
+        last->showNormal();
+        mdiClient->setActiveSubWindow(last);
+    }
+}
+
+namespace {
+
+// The views listed in the Window menu, in table order, as it was last filled.
+std::vector<ViewWindow*> windowMenuViews;
+std::vector<QAction*> windowMenuActions;
+
+} // namespace
+
+void fillWindowMenuEntries() {
+    if (!frameWindow)
+        return;
+    QMenu* menu = frameWindow->menus().topLevel(MenuWindow);
+    for (QAction* a : windowMenuActions) {
+        menu->removeAction(a);
+        delete a;
+    }
+    windowMenuActions.clear();
+    windowMenuViews.clear();
+    ViewWindow* active = activeView();
+    for (ViewWindow* view : ViewTable) {
+        if (!view)
+            continue;
+        const int index = static_cast<int>(windowMenuViews.size());
+        if (index == 0)
+            windowMenuActions.push_back(menu->addSeparator());
+        QString text = QFile::decodeName(QByteArray::fromStdString(view->caption()));
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (index < 9)
+            text = QStringLiteral("&%1 ").arg(index + 1) + text;
+        QAction* a = menu->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(view == active);
+        QObject::connect(a, &QAction::triggered, a, [index] {
+            if (frameWindow)
+                frameWindow->command(CmdWindowMenuFirst + index);
+        });
+        windowMenuActions.push_back(a);
+        windowMenuViews.push_back(view);
+    }
+}
+
+void chooseWindowMenuEntry(int index) {
+    if (index < 0 || index >= static_cast<int>(windowMenuViews.size()) || !mdiClient)
+        return;
+    ViewWindow* chosen = windowMenuViews[static_cast<size_t>(index)];
+    if (std::find(ViewTable.begin(), ViewTable.end(), chosen) == ViewTable.end())
+        return;
+    // Hidden views are shown for the activation and hidden again after it,
+    // all but the chosen one.
+    for (int slot = 0; slot < kViewSlots; ++slot) {
+        ViewWindow* view = ViewTable[slot];
+        if (!view)
+            continue;
+        wasHidden[slot] = !view->isVisible();
+        if (wasHidden[slot])
+            view->show();
+    }
+    mdiClient->setActiveSubWindow(chosen);
+    for (int slot = 0; slot < kViewSlots; ++slot)
+        if (ViewTable[slot] && wasHidden[slot])
+            ViewTable[slot]->hide();
+    if (ViewWindow* active = activeView())
+        active->show();
+}
+
+} // namespace q32

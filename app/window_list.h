@@ -1,0 +1,43 @@
+// The window list: one check button per open file on the strip above the MDI
+// area, and the Window menu's entries for the views.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QToolButton;
+
+namespace q32 {
+
+class WindowListStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit WindowListStrip(QWidget* parent = nullptr);
+
+    void clear();
+    // Adds the button of window-list entry `number` (0-based).
+    void addButton(int number, const std::string& text);
+    int buttonCount() const { return static_cast<int>(buttons_.size()); }
+    QToolButton* button(int number) const;
+
+    // Lays the buttons out in rows for `width`; returns the height they need.
+    int arrange(int width);
+
+private:
+    std::vector<QToolButton*> buttons_;
+};
+
+// The label of a file's button: "%d: %s" with the name after the last "/".
+std::string windowListLabel(int number, const std::string& path);
+
+void rebuildWindowList();
+void refreshWindowListChecks();
+// Shows the views of window-list entry `number` and hides all others.
+void selectWindowListEntry(int number);
+// The Window menu's view entries, rebuilt as the menu opens.
+void fillWindowMenuEntries();
+void chooseWindowMenuEntry(int index);
+
+} // namespace q32

@@ -1,0 +1,85 @@
+#include "platform/editor.h"
+
+#include <QAccessible>
+
+#include <algorithm>
+#include <vector>
+
+namespace q32 {
+namespace {
+
+std::vector<Editor*>& liveEditors() {
+    static std::vector<Editor*> editors;
+    return editors;
+}
+
+class AccessibilityWatch : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool) override { Editor::updateAllModificationMasks(); }
+};
+
+void watchAccessibility() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        static AccessibilityWatch watch;
+        QAccessible::installActivationObserver(&watch);
+    }
+}
+
+} // namespace
+
+Editor::Editor(QWidget* parent) : QsciScintillaBase(parent) {
+    watchAccessibility();
+    liveEditors().push_back(this);
+    updateModificationMask();
+}
+
+Editor::~Editor() {
+    auto& editors = liveEditors();
+    editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+}
+
+std::string Editor::text() const {
+    const long n = length();
+    std::string bytes(static_cast<size_t>(n) + 1, '\0');
+    SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(n + 1), bytes.data());
+    bytes.resize(static_cast<size_t>(n));
+    return bytes;
+}
+
+std::string Editor::textRange(long start, long end) const {
+    start = std::max(0L, start);
+    end = std::min(end, length());
+    if (end <= start)
+        return {};
+    std::string bytes(static_cast<size_t>(end - start) + 1, '\0');
+    SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+    bytes.resize(static_cast<size_t>(end - start));
+    return bytes;
+}
+
+void Editor::addText(std::string_view bytes) {
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
+                  const_cast<char*>(bytes.data()));
+}
+
+void Editor::setDocPointer(void* doc) {
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
+    // The document change resets the mask to the component's default.
+    updateModificationMask();
+}
+
+void Editor::updateModificationMask() {
+    long mask = SC_MODEVENTMASKALL;
+    if (!QAccessible::isActive())
+        mask &= ~static_cast<long>(SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+    send(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+}
+
+void Editor::updateAllModificationMasks() {
+    for (Editor* editor : liveEditors())
+        editor->updateModificationMask();
+}
+
+} // namespace q32

@@ -1,0 +1,89 @@
+// One editing control: a typed face over the editing component's messages.
+#pragma once
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <string>
+#include <string_view>
+
+namespace q32 {
+
+// Message and constant numbers keep the editing component's published values;
+// they are spelled out once, here, through the base class's enum.
+class Editor : public QsciScintillaBase {
+    Q_OBJECT
+public:
+    explicit Editor(QWidget* parent = nullptr);
+    ~Editor() override;
+
+    // Raw message for the rare call that has no method below.
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const {
+        return SendScintilla(message, wParam, lParam);
+    }
+    long sendPtr(unsigned int message, unsigned long wParam, const void* lParam) const {
+        return SendScintilla(message, wParam, const_cast<void*>(lParam));
+    }
+
+    // Text
+    long length() const { return send(SCI_GETLENGTH); }
+    std::string text() const;
+    std::string textRange(long start, long end) const;
+    void addText(std::string_view bytes);
+    void clearAll() { send(SCI_CLEARALL); }
+    char charAt(long pos) const { return static_cast<char>(send(SCI_GETCHARAT, pos)); }
+
+    // Positions and lines
+    long currentPos() const { return send(SCI_GETCURRENTPOS); }
+    long anchor() const { return send(SCI_GETANCHOR); }
+    void gotoPos(long pos) { send(SCI_GOTOPOS, pos); }
+    void setSel(long anchor, long caret) { send(SCI_SETSEL, anchor, caret); }
+    long selectionStart() const { return send(SCI_GETSELECTIONSTART); }
+    long selectionEnd() const { return send(SCI_GETSELECTIONEND); }
+    long lineFromPosition(long pos) const { return send(SCI_LINEFROMPOSITION, pos); }
+    long positionFromLine(long line) const { return send(SCI_POSITIONFROMLINE, line); }
+    long lineEndPosition(long line) const { return send(SCI_GETLINEENDPOSITION, line); }
+    long lineCount() const { return send(SCI_GETLINECOUNT); }
+    long firstVisibleLine() const { return send(SCI_GETFIRSTVISIBLELINE); }
+    long textHeight(long line) const { return send(SCI_TEXTHEIGHT, line); }
+
+    // Undo and save point
+    void setSavePoint() { send(SCI_SETSAVEPOINT); }
+    void emptyUndoBuffer() { send(SCI_EMPTYUNDOBUFFER); }
+    bool isModified() const { return send(SCI_GETMODIFY) != 0; }
+    bool canUndo() const { return send(SCI_CANUNDO) != 0; }
+    bool canRedo() const { return send(SCI_CANREDO) != 0; }
+    bool canPaste() const { return send(SCI_CANPASTE) != 0; }
+    void undo() { send(SCI_UNDO); }
+    void redo() { send(SCI_REDO); }
+    void cut() { send(SCI_CUT); }
+    void copy() { send(SCI_COPY); }
+    void paste() { send(SCI_PASTE); }
+
+    // Shared documents
+    void* docPointer() const { return reinterpret_cast<void*>(send(SCI_GETDOCPOINTER)); }
+    void setDocPointer(void* doc);
+
+    // Options
+    bool readOnly() const { return send(SCI_GETREADONLY) != 0; }
+    void setReadOnly(bool on) { send(SCI_SETREADONLY, on ? 1 : 0); }
+    int wrapMode() const { return static_cast<int>(send(SCI_GETWRAPMODE)); }
+    void setWrapMode(int mode) { send(SCI_SETWRAPMODE, mode); }
+    int tabWidth() const { return static_cast<int>(send(SCI_GETTABWIDTH)); }
+    void setTabWidth(int columns) { send(SCI_SETTABWIDTH, columns); }
+    int lexer() const { return static_cast<int>(send(SCI_GETLEXER)); }
+    long textWidth(int style, const char* text) const {
+        return SendScintilla(SCI_TEXTWIDTH, static_cast<uintptr_t>(style), text);
+    }
+    void setMarginWidth(int margin, long pixels) { send(SCI_SETMARGINWIDTHN, margin, pixels); }
+    long marginWidth(int margin) const { return send(SCI_GETMARGINWIDTHN, margin); }
+
+    // Modification events. Inserts and deletes are left out of the mask unless
+    // an assistive technology listens: the component's accessibility hook
+    // counts characters from the start of the document on every change, which
+    // makes typing near the end of a large file cost time in proportion to
+    // its size.
+    void updateModificationMask();
+    static void updateAllModificationMasks();
+};
+
+} // namespace q32

@@ -1,0 +1,60 @@
+// Every question, notice and dialog the user sees goes through a Prompter.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace q32 {
+
+enum class BoxIcon { None, Information, Warning, Error, Question };
+enum class BoxButtons { Ok, YesNo, YesNoCancel };
+enum class BoxAnswer { Ok, Yes, No, Cancel };
+
+struct MessageBox {
+    std::string text;    // UTF-8
+    std::string caption; // UTF-8
+    BoxIcon icon = BoxIcon::None;
+    BoxButtons buttons = BoxButtons::Ok;
+    QWidget* owner = nullptr; // null: the box has no owner
+};
+
+struct FileDialog {
+    QWidget* owner = nullptr;
+    std::string filterName = "All Files (*.*)";
+    std::string pattern = "*";
+    std::string initialPath;      // pre-filled name (bytes, file system encoding)
+    std::string defaultExtension; // empty: a name is used as typed
+    bool multipleSelection = false;
+    bool mustExist = false;
+    bool overwritePrompt = false;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual BoxAnswer message(const MessageBox& box) = 0;
+    // The chosen files in the dialog's order, or nothing when cancelled.
+    virtual std::optional<std::vector<std::string>> openFileNames(const FileDialog& dialog) = 0;
+    virtual std::optional<std::string> saveFileName(const FileDialog& dialog) = 0;
+    // Runs a modal dialog and returns its result code.
+    virtual int runDialog(QDialog& dialog) = 0;
+};
+
+// The real one: QMessageBox, QFileDialog and QDialog::exec.
+class QtPrompter : public Prompter {
+public:
+    BoxAnswer message(const MessageBox& box) override;
+    std::optional<std::vector<std::string>> openFileNames(const FileDialog& dialog) override;
+    std::optional<std::string> saveFileName(const FileDialog& dialog) override;
+    int runDialog(QDialog& dialog) override;
+};
+
+// The process-wide prompter; the frame installs one at start.
+Prompter& prompter();
+void setPrompter(Prompter* p);
+
+} // namespace q32

@@ -1,0 +1,89 @@
+#include "frame_fixture.h"
+
+#include "files/open_file.h"
+#include "platform/file_io.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace q32::test {
+
+void FrameFixture::SetUp() {
+    resetSharedState();
+    clearWriteFault();
+    frame = std::make_unique<FrameWindow>();
+    frame->resize(800, 600);
+    frame->show();
+    settle();
+    ASSERT_TRUE(dir.isValid());
+}
+
+void FrameFixture::TearDown() {
+    // Whatever the test left open goes without questions.
+    for (ViewWindow* view : ViewTable)
+        if (view && view->record())
+            view->record()->modified = 0;
+    frame.reset();
+    settle();
+    clearWriteFault();
+    EXPECT_TRUE(prompter.exhausted()) << "scripted answers were left unused";
+    resetSharedState();
+}
+
+std::string FrameFixture::pathIn(const std::string& name) const {
+    return dir.path().toStdString() + "/" + name;
+}
+
+std::string FrameFixture::makeFile(const std::string& name, const std::string& bytes) {
+    const std::string path = pathIn(name);
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::string FrameFixture::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ViewWindow* FrameFixture::open(const std::string& path) {
+    openFile(path, false);
+    settle();
+    return activeView();
+}
+
+int FrameFixture::liveViews() const {
+    int n = 0;
+    for (ViewWindow* view : ViewTable)
+        n += view ? 1 : 0;
+    return n;
+}
+
+void FrameFixture::press(int key, Qt::KeyboardModifiers mods) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target && activeView())
+        target = activeView()->editor();
+    if (!target)
+        target = frame.get();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
+    settle();
+}
+
+void FrameFixture::type(const std::string& text) {
+    ViewWindow* view = activeView();
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->editor(), QString::fromUtf8(text));
+    settle();
+}
+
+void FrameFixture::settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+} // namespace q32::test

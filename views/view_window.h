@@ -1,0 +1,66 @@
+// A view: an MDI child holding one editor on a file's shared document.
+#pragma once
+
+#include "platform/editor.h"
+#include "views/document_record.h"
+
+#include <QMdiSubWindow>
+
+#include <string>
+
+namespace q32 {
+
+class ViewWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    ViewWindow();
+    ~ViewWindow() override;
+
+    Editor* editor() const { return editor_; }
+    DocumentRecord* record() const { return record_; }
+    void setRecord(DocumentRecord* record) { record_ = record; }
+
+    // The caption as bytes (a path, "[Untitled]" or a name the user gave).
+    const std::string& caption() const { return caption_; }
+    void setCaption(const std::string& bytes);
+
+    // A command the frame passed on to this view.
+    void command(int id);
+
+    // Called by the frame as the MDI area activates and deactivates views.
+    void activated();
+    void deactivated();
+
+    // True once the view has left the table and dropped its record.
+    bool isDetached() const { return detached_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool confirmClose();
+    void detach();
+    void onSavePoint(bool reached);
+    void onCharAdded(int ch);
+    void onUpdateUi(int updated);
+
+    Editor* editor_ = nullptr;
+    DocumentRecord* record_ = nullptr;
+    std::string caption_;
+    bool detached_ = false;
+};
+
+// A new empty view in the MDI area, made active; null when none can be made.
+ViewWindow* createView();
+
+// Brings the frame menu in step with the view.
+void refreshMenuState(ViewWindow* view);
+
+// Every live view showing `record`, in table order.
+template <typename F> void forEachViewOf(const DocumentRecord* record, F&& visit) {
+    for (ViewWindow* view : ViewTable)
+        if (view && view->record() == record)
+            visit(view);
+}
+
+} // namespace q32
