@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
 
     q32::FrameWindow frame;
     frame.show();
+    QApplication::processEvents(); // the frame's layout, so that views open at its full size
 
     // Arguments are bytes in the file system's encoding; each becomes a full
     // path by text alone and is opened quietly (a file named twice opens once).

@@ -55,8 +55,8 @@ void openFile(const std::string& path, bool quiet) {
         return;
     }
     Editor* editor = view->editor();
-    editor->addText(file.bytes);
-    file.bytes = std::string(); // the editor holds the text now
+    editor->loadText(file.bytes());
+    file.data.reset(); // the editor holds the text now
 
     if (frameWindow)
         frameWindow->setStatus("Opened...", path);

@@ -1,18 +1,52 @@
 #include "languages/language_setup.h"
 
+#include "app/commands.h"
+#include "app/frame_window.h"
+#include "languages/language_table.h"
 #include "views/document_record.h"
+#include "views/view_window.h"
 
 namespace q32 {
+namespace {
 
-// Colouring arrives with the languages work; a view keeps the editor's plain
-// defaults until then.
+using Sci = QsciScintillaBase;
+
+// What every language shares, applied after its set-up.
+void applyCommonSettings() {
+    sendToEditor(Sci::SCI_COLOURISE, 0, -1);
+    sendToEditor(Sci::SCI_SETTABINDENTS, 1);
+    sendToEditor(Sci::SCI_SETBACKSPACEUNINDENTS, 1);
+    sendToEditor(Sci::SCI_SETINDENTATIONGUIDES, Sci::SC_IV_REAL);
+    // The line-number margin follows the line-number style's font and size,
+    // so it changes with zoom and with the monospaced setting.
+    ViewWindow* view = currentView();
+    if (view && view->editor())
+        view->editor()->setMarginWidth(0,
+                                       view->editor()->textWidth(Sci::STYLE_LINENUMBER, "_99999"));
+}
+
+} // namespace
+
 void setupLanguage(ViewWindow* view) {
-    if (!view)
-        view = activeView();
-    if (!view)
+    if (!view || !view->editor())
         return;
     targetView = view;
+    const DocumentRecord* record = view->record();
+    setupForPath(record ? record->path : std::string_view())();
+    applyCommonSettings();
     targetView = nullptr;
+}
+
+void toggleMonospacedFont() {
+    if (frameWindow) {
+        frameWindow->menus().toggleMenuItem(CmdMonospacedFont);
+        monospacedFont = frameWindow->menus().isMenuItemChecked(CmdMonospacedFont);
+    } else {
+        monospacedFont = monospacedFont ? 0 : 1;
+    }
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            setupLanguage(view);
 }
 
 } // namespace q32

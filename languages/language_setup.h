@@ -5,8 +5,13 @@ namespace q32 {
 
 class ViewWindow;
 
-// Sets up the lexer, keywords and styles of `view` (null: the active view)
-// from its record's path. While it runs, targetView is the view.
+// Sets up the lexer, keywords and styles of `view` from its record's path,
+// then the settings every language shares; a null view does nothing. While
+// it runs, targetView is the view.
 void setupLanguage(ViewWindow* view);
+
+// The Monospaced Font command: flips the menu check and monospacedFont, then
+// sets up every view again.
+void toggleMonospacedFont();
 
 } // namespace q32

@@ -64,6 +64,14 @@ void Editor::addText(std::string_view bytes) {
                   const_cast<char*>(bytes.data()));
 }
 
+void Editor::loadText(std::string_view bytes) {
+    const bool collecting = send(SCI_GETUNDOCOLLECTION) != 0;
+    send(SCI_SETUNDOCOLLECTION, 0);
+    send(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size()) + 1);
+    addText(bytes);
+    send(SCI_SETUNDOCOLLECTION, collecting ? 1 : 0);
+}
+
 void Editor::setDocPointer(void* doc) {
     SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
     // The document change resets the mask to the component's default.
@@ -71,10 +79,12 @@ void Editor::setDocPointer(void* doc) {
 }
 
 void Editor::updateModificationMask() {
-    long mask = SC_MODEVENTMASKALL;
-    if (!QAccessible::isActive())
-        mask &= ~static_cast<long>(SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
-    send(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+    // The mask is tested against the whole modification type, so leaving
+    // out the insert and delete bits is not enough: a change also carries
+    // "performed by the user/undo/redo" bits. Nothing in the program listens
+    // to modification events, so they are all left out.
+    const unsigned long mask = QAccessible::isActive() ? SC_MODEVENTMASKALL : 0;
+    send(SCI_SETMODEVENTMASK, mask);
 }
 
 void Editor::updateAllModificationMasks() {

@@ -29,6 +29,9 @@ public:
     std::string text() const;
     std::string textRange(long start, long end) const;
     void addText(std::string_view bytes);
+    // Puts a file's bytes into an empty document without keeping a copy in
+    // the undo history (which would be emptied right after anyway).
+    void loadText(std::string_view bytes);
     void clearAll() { send(SCI_CLEARALL); }
     char charAt(long pos) const { return static_cast<char>(send(SCI_GETCHARAT, pos)); }
 
@@ -77,11 +80,10 @@ public:
     void setMarginWidth(int margin, long pixels) { send(SCI_SETMARGINWIDTHN, margin, pixels); }
     long marginWidth(int margin) const { return send(SCI_GETMARGINWIDTHN, margin); }
 
-    // Modification events. Inserts and deletes are left out of the mask unless
-    // an assistive technology listens: the component's accessibility hook
-    // counts characters from the start of the document on every change, which
-    // makes typing near the end of a large file cost time in proportion to
-    // its size.
+    // Modification events. Text changes are left out of the mask unless an
+    // assistive technology listens: the component's accessibility hook counts
+    // characters from the start of the document on every change, which makes
+    // typing near the end of a large file cost time in proportion to its size.
     void updateModificationMask();
     static void updateAllModificationMasks();
 };

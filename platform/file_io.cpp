@@ -102,13 +102,19 @@ ReadResult readWholeFile(const std::string& path) {
         ::close(fd);
         return result;
     }
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t capacity = static_cast<size_t>(st.st_size);
+    auto data = std::unique_ptr<char[]>(new char[capacity + 1]);
     size_t done = 0;
     for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + 65536); // the file grew, or has no size (a pipe)
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (done == capacity) {
+            // The file grew while being read, or has no size (a pipe): more room.
+            const size_t larger = capacity + 65536 + capacity / 2;
+            auto bigger = std::unique_ptr<char[]>(new char[larger + 1]);
+            std::memcpy(bigger.get(), data.get(), done);
+            data = std::move(bigger);
+            capacity = larger;
+        }
+        const ssize_t n = ::read(fd, data.get() + done, capacity - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -121,9 +127,10 @@ ReadResult readWholeFile(const std::string& path) {
         done += static_cast<size_t>(n);
     }
     ::close(fd);
-    bytes.resize(done);
+    data[done] = '\0';
     result.ok = true;
-    result.bytes = std::move(bytes);
+    result.data = std::move(data);
+    result.size = done;
     return result;
 }
 

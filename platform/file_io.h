@@ -2,6 +2,7 @@
 // old file when they fail. Failures carry the operating system's own text.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,11 @@ struct FileResult {
 };
 
 struct ReadResult : FileResult {
-    std::string bytes;
+    // The file's bytes; the buffer is not zero-filled first, which matters
+    // for large files.
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view bytes() const { return {data.get(), size}; }
 };
 
 // Reads the whole file in one piece.

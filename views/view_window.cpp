@@ -162,6 +162,9 @@ void ViewWindow::command(int id) {
         sendToEditor(QsciScintillaBase::SCI_CALLTIPCANCEL);
         sendToEditor(QsciScintillaBase::SCI_AUTOCCANCEL);
         break;
+    case CmdMonospacedFont:
+        toggleMonospacedFont();
+        break;
     case CmdCalltipsEnabled:
     case CmdAutoIndentation:
         if (frameWindow)

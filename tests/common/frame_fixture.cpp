@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -76,7 +77,16 @@ void FrameFixture::press(int key, Qt::KeyboardModifiers mods) {
 void FrameFixture::type(const std::string& text) {
     ViewWindow* view = activeView();
     ASSERT_NE(view, nullptr);
-    QTest::keyClicks(view->editor(), QString::fromUtf8(text));
+    // Line feeds are typed as the Return key.
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t nl = std::min(text.find('\n', start), text.size());
+        if (nl > start)
+            QTest::keyClicks(view->editor(), QString::fromUtf8(text.substr(start, nl - start)));
+        if (nl < text.size())
+            QTest::keyClick(view->editor(), Qt::Key_Return);
+        start = nl + 1;
+    }
     settle();
 }
 

@@ -1,0 +1,24 @@
+// Text read out of an editor for the commands that work on the caret line or
+// the word at the caret.
+#pragma once
+
+#include "support/growable_string.h"
+
+namespace q32 {
+
+class ViewWindow;
+
+// Line `line` (0-based) of the document shown by `view`, without its line end;
+// line < 0 means the caret line, a null view the active view. A line that
+// holds nothing but its line end comes back as that single CR or LF (CR for a
+// CR LF line). The text ends at the line's first NUL byte, if it has one. The
+// empty string when there is no view.
+GrowableString lineText(int line, ViewWindow* view);
+
+// The run of word characters (0-9, "_", A-Z, a-z) at the caret of the active
+// view. With the caret at the end of its line or on ".", "(" or "[", the word
+// just before those counts; anywhere else a caret on a non-word byte gives the
+// empty string.
+GrowableString wordAtCaret();
+
+} // namespace q32

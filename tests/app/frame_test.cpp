@@ -1,0 +1,258 @@
+#include "frame_fixture.h"
+
+#include "app/commands.h"
+#include "app/menu_table.h"
+#include "app/window_list.h"
+#include "files/open_file.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace q32::test {
+namespace {
+
+using Frame = FrameFixture;
+
+TEST_F(Frame, StartsEmptyWithItsGreeting) {
+    EXPECT_EQ(frame->windowTitle(), "Quillet32");
+    EXPECT_EQ(frame->statusText(0), "Hi there :)");
+    EXPECT_EQ(frame->statusText(1), "");
+    EXPECT_EQ(liveViews(), 0);
+    EXPECT_EQ(frame->windowList()->buttonCount(), 0);
+}
+
+TEST_F(Frame, MenuHoldsEveryItemWithItsTextAndInitialChecks) {
+    QStringList tops;
+    for (QAction* a : frame->menuBar()->actions())
+        tops << a->text();
+    EXPECT_EQ(tops, QStringList({"&File", "&Edit", "&Search", "&View", "&Window", "&Help"}));
+
+    int items = 0;
+    for (const MenuEntry& e : frameMenuTable()) {
+        if (e.kind != MenuEntry::Item)
+            continue;
+        ++items;
+        QAction* a = frame->menus().action(e.id);
+        ASSERT_NE(a, nullptr) << e.id;
+        EXPECT_EQ(a->text().toStdString(), e.text);
+    }
+    EXPECT_EQ(items, 62);
+    EXPECT_EQ(frame->menus().action(CmdOpen)->text(), "&Open...\tCtrl+Shift+O");
+    for (int id : {int(CmdCalltipsEnabled), int(CmdAutoIndentation), int(CmdTabWidth8), 40400})
+        EXPECT_EQ(frame->menus().isMenuItemChecked(id), 1) << id;
+    for (int id : {int(CmdMonospacedFont), int(CmdReadOnly), int(CmdWrapLines), int(CmdTabWidth4), 40450})
+        EXPECT_EQ(frame->menus().isMenuItemChecked(id), 0) << id;
+}
+
+TEST_F(Frame, CommandsNeedingAViewDoNothingWithoutOne) {
+    for (int id : {int(CmdFind), int(CmdSave), int(CmdSaveAs), int(CmdUndo), int(CmdPaste),
+                   int(CmdClose), int(CmdFindNext), int(CmdFullSize)})
+        frame->command(id);
+    settle();
+    EXPECT_EQ(liveViews(), 0);
+    EXPECT_TRUE(prompter.boxes().empty());
+    EXPECT_TRUE(prompter.fileDialogs().empty());
+}
+
+TEST_F(Frame, NewViewIsUntitledActiveAndListed) {
+    frame->command(CmdNew);
+    settle();
+    ASSERT_EQ(liveViews(), 1);
+    ViewWindow* view = active();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->caption(), "[Untitled]");
+    EXPECT_EQ(view->record()->path, "");
+    EXPECT_EQ(view->record()->modified, 0);
+    EXPECT_EQ(ViewTable[0], view);
+    EXPECT_EQ(frame->windowList()->buttonCount(), 1);
+    EXPECT_EQ(frame->windowList()->button(0)->text(), "1: [Untitled]");
+    EXPECT_EQ(view->size(), frame->mdiArea()->viewport()->size());
+}
+
+TEST_F(Frame, KeysReachTheFrameWhileTheEditorHasFocus) {
+    const std::string path = makeFile("keys.txt", "abc");
+    ViewWindow* view = open(path);
+    ASSERT_NE(view, nullptr);
+    view->editor()->setFocus();
+    settle();
+
+    // Ctrl+Shift+N: a new view.
+    press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(liveViews(), 2);
+    ViewWindow* fresh = active();
+    ASSERT_NE(fresh, view);
+
+    // Alt+1 selects the first file of the list again.
+    frame->command(CmdClose); // rebuilds the list: keys.txt is entry 1
+    settle();
+    frame->command(CmdNew);
+    settle();
+    press(Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(active(), view);
+
+    // Ctrl+S saves the typed text; the editor never saw the S.
+    type("x");
+    EXPECT_EQ(view->record()->modified, 1);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(path), "xabc");
+    EXPECT_EQ(view->record()->modified, 0);
+    EXPECT_EQ(frame->statusText(0), "Saved...");
+}
+
+TEST_F(Frame, AcceleratorTableTranslatesEveryKindOfKey) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int command;
+    };
+    const Case cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, CmdCloseKeepInMemory},
+        {Qt::Key_F4, Qt::NoModifier, CmdLookupDefinition},
+        {Qt::Key_F4, Qt::ShiftModifier, CmdLookupPrototype},
+        {Qt::Key_F2, Qt::ControlModifier, CmdToggleBookmark},
+        {Qt::Key_Return, Qt::ControlModifier, CmdCompleteWord},
+        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, CmdCompleteWord},
+        {Qt::Key_Return, Qt::ShiftModifier, CmdShowDefinitionCalltip},
+        {Qt::Key_Return, Qt::AltModifier, CmdClearCalltip},
+        {Qt::Key_0, Qt::AltModifier, 40209},
+        {Qt::Key_Exclam, Qt::AltModifier | Qt::ShiftModifier, 40210},
+        {Qt::Key_ParenRight, Qt::AltModifier | Qt::ShiftModifier, 40219},
+        {Qt::Key_3, Qt::AltModifier | Qt::ShiftModifier, 40212},
+        {Qt::Key_O, Qt::ControlModifier, CmdOpenNextBelow},
+        {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, CmdOpen},
+        {Qt::Key_Z, Qt::ControlModifier, 0}, // the editor's own
+        {Qt::Key_A, Qt::NoModifier, 0},
+    };
+    AcceleratorFilter filter(frame.get(), frameAcceleratorTable(), [](int) {});
+    for (const Case& c : cases) {
+        QKeyEvent event(QEvent::KeyPress, c.key, c.mods);
+        EXPECT_EQ(filter.commandFor(event), c.command) << "key " << std::hex << c.key;
+    }
+}
+
+TEST_F(Frame, ExitStopsAtTheFirstCancelledQuestion) {
+    ViewWindow* views[3];
+    for (int i = 0; i < 3; ++i) {
+        views[i] = open(makeFile("f" + std::to_string(i) + ".txt", "text"));
+        ASSERT_NE(views[i], nullptr);
+        type("edit ");
+    }
+    prompter.answer(BoxAnswer::No);     // first file: discard
+    prompter.answer(BoxAnswer::Cancel); // second: keep everything from here on
+    frame->command(CmdExit);
+    settle();
+
+    ASSERT_EQ(prompter.boxes().size(), 2u);
+    EXPECT_EQ(prompter.boxes()[0].text, "Save changes to \"" + pathIn("f0.txt") + "\" before closing?");
+    EXPECT_EQ(prompter.boxes()[0].caption, "Quillet32");
+    EXPECT_EQ(prompter.boxes()[0].icon, BoxIcon::Question);
+    EXPECT_EQ(prompter.boxes()[0].buttons, BoxButtons::YesNoCancel);
+    EXPECT_EQ(prompter.boxes()[0].owner, frame.get());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(ViewTable[0], nullptr);
+    EXPECT_EQ(ViewTable[1], views[1]);
+    EXPECT_EQ(ViewTable[2], views[2]);
+    EXPECT_EQ(readFile(pathIn("f0.txt")), "text");
+}
+
+TEST_F(Frame, ExitClosesTheFrameWhenEveryViewAgrees) {
+    open(makeFile("a.txt", "a"));
+    type("more ");
+    prompter.answer(BoxAnswer::Yes);
+    frame->command(CmdExit);
+    settle();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(liveViews(), 0);
+    EXPECT_EQ(readFile(pathIn("a.txt")), "more a");
+}
+
+TEST_F(Frame, ZoomMovesTheCheckAndKeepsThePercent) {
+    frame->command(40450);
+    EXPECT_EQ(zoomPercent, 150);
+    EXPECT_EQ(frame->menus().isMenuItemChecked(40450), 1);
+    EXPECT_EQ(frame->menus().isMenuItemChecked(40400), 0);
+    frame->command(40380);
+    EXPECT_EQ(zoomPercent, 80);
+    EXPECT_EQ(frame->menus().isMenuItemChecked(40450), 0);
+    EXPECT_EQ(frame->menus().isMenuItemChecked(40380), 1);
+}
+
+TEST_F(Frame, ViewMenusFollowActivation) {
+    EXPECT_FALSE(frame->menus().isTopLevelEnabled(MenuEdit));
+    EXPECT_FALSE(frame->menus().isItemEnabled(CmdSaveAs));
+    frame->command(CmdNew);
+    settle();
+    for (int position : {MenuEdit, MenuSearch, MenuView, MenuWindow})
+        EXPECT_TRUE(frame->menus().isTopLevelEnabled(position)) << position;
+    EXPECT_TRUE(frame->menus().isTopLevelEnabled(MenuFile));
+    EXPECT_TRUE(frame->menus().isItemEnabled(CmdSaveAs));
+    EXPECT_FALSE(frame->menus().isItemEnabled(CmdSave)) << "nothing to save yet";
+    // Switching to another view leaves them enabled.
+    frame->command(CmdNew);
+    settle();
+    EXPECT_TRUE(frame->menus().isTopLevelEnabled(MenuSearch));
+    EXPECT_TRUE(frame->menus().isItemEnabled(CmdCloseKeepInMemory));
+    frame->command(CmdClose);
+    frame->command(CmdClose);
+    settle();
+    EXPECT_EQ(liveViews(), 0);
+    EXPECT_FALSE(frame->menus().isTopLevelEnabled(MenuEdit));
+}
+
+TEST_F(Frame, AboutBoxShowsNameAndVersion) {
+    std::string caption, description, version;
+    prompter.dialog([&](QDialog& d) {
+        caption = d.windowTitle().toStdString();
+        description = d.findChild<QLabel*>("1000")->text().toStdString();
+        version = d.findChild<QLabel*>("1001")->text().toStdString();
+        d.findChild<QPushButton*>("1")->click();
+        return d.result();
+    });
+    frame->command(CmdAbout);
+    EXPECT_EQ(caption, "About Quillet");
+    EXPECT_EQ(version, "0.9");
+    EXPECT_FALSE(description.empty());
+    EXPECT_EQ(description.find('\n'), std::string::npos);
+}
+
+TEST(CommandLine, PathsAreMadeFullByTextAlone) {
+    struct Case {
+        const char* arg;
+        const char* cwd;
+        const char* full;
+    };
+    const Case cases[] = {
+        {"a.c", "/home/u/src", "/home/u/src/a.c"},
+        {"./a.c", "/home/u/src", "/home/u/src/a.c"},
+        {"../inc/b.h", "/home/u/src", "/home/u/inc/b.h"},
+        {"/etc//hosts", "/tmp", "/etc/hosts"},
+        {"/a/b/../../../c", "/", "/c"},
+        {"link/../x", "/w", "/w/x"}, // text only: a link is not followed
+        {"d\xc3\xa9j\xc3\xa0.txt", "/w", "/w/d\xc3\xa9j\xc3\xa0.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fullPathLexically(c.arg, c.cwd), c.full) << c.arg;
+}
+
+TEST_F(Frame, CommandLineOpensEachFileOnceQuietly) {
+    const std::string a = makeFile("a.c", "int a;");
+    const std::string b = makeFile("b.h", "int b;");
+    for (const std::string& p : {a, b, a, pathIn("missing.c")})
+        openFile(p, true);
+    rebuildWindowList();
+    settle();
+    EXPECT_EQ(liveViews(), 3); // a, b and the empty view of the missing file
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes()[0].caption, "Could not open");
+    EXPECT_EQ(frame->windowList()->buttonCount(), 3);
+}
+
+} // namespace
+} // namespace q32::test
