@@ -5,9 +5,11 @@
 #include "app/menu_table.h"
 #include "app/window_list.h"
 #include "files/open_file.h"
+#include "files/session.h"
 #include "languages/language_setup.h"
 #include "platform/prompter.h"
 #include "views/document_record.h"
+#include "views/view_navigation.h"
 #include "views/view_window.h"
 
 #include <QCloseEvent>
@@ -222,6 +224,22 @@ void FrameWindow::command(int id) {
         return;
     case CmdTileHorizontal:
         tile(false);
+        return;
+    case CmdOpenCopy:
+        if (ViewWindow* view = activeView())
+            if (openCopy(view))
+                setupLanguage(activeView());
+        return;
+    case CmdCloseKeepInMemory:
+        closeButKeepInMemory();
+        return;
+    case CmdLoadSession:
+        loadSession();
+        rebuildWindowList();
+        return;
+    case CmdSaveSession:
+        saveSession();
+        rebuildWindowList();
         return;
     case CmdClose:
         if (ViewWindow* view = activeView())

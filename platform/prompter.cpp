@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace q32 {
@@ -22,8 +23,11 @@ QMessageBox::Icon toQt(BoxIcon icon) {
 }
 
 QString filterText(const FileDialog& d) {
-    return QString::fromUtf8(d.filterName) + QStringLiteral(" (") + QString::fromUtf8(d.pattern) +
-           QStringLiteral(")");
+    QStringList parts;
+    for (const FileFilter& f : d.filters)
+        parts << QString::fromUtf8(f.name) + QStringLiteral(" (") + QString::fromUtf8(f.pattern) +
+                     QStringLiteral(")");
+    return parts.join(QStringLiteral(";;"));
 }
 
 } // namespace
@@ -75,10 +79,13 @@ std::optional<std::string> QtPrompter::saveFileName(const FileDialog& d) {
     if (!d.overwritePrompt)
         options |= QFileDialog::DontConfirmOverwrite;
     const QString start = QFile::decodeName(QByteArray::fromStdString(d.initialPath));
-    const QString name =
+    QString name =
         QFileDialog::getSaveFileName(d.owner, QString(), start, filterText(d), nullptr, options);
     if (name.isEmpty())
         return std::nullopt;
+    // A default extension is added to a name typed without one.
+    if (!d.defaultExtension.empty() && QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".") + QString::fromUtf8(d.defaultExtension);
     return QFile::encodeName(name).toStdString();
 }
 

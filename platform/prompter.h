@@ -22,10 +22,14 @@ struct MessageBox {
     QWidget* owner = nullptr; // null: the box has no owner
 };
 
+struct FileFilter {
+    std::string name;    // as shown, e.g. "All Files (*.*)"
+    std::string pattern; // e.g. "*"
+};
+
 struct FileDialog {
     QWidget* owner = nullptr;
-    std::string filterName = "All Files (*.*)";
-    std::string pattern = "*";
+    std::vector<FileFilter> filters = {{"All Files (*.*)", "*"}};
     std::string initialPath;      // pre-filled name (bytes, file system encoding)
     std::string defaultExtension; // empty: a name is used as typed
     bool multipleSelection = false;

@@ -16,9 +16,9 @@ class ViewWindow;
 GrowableString lineText(int line, ViewWindow* view);
 
 // The run of word characters (0-9, "_", A-Z, a-z) at the caret of the active
-// view. With the caret at the end of its line or on ".", "(" or "[", the word
-// just before those counts; anywhere else a caret on a non-word byte gives the
-// empty string.
+// view. The caret first steps back over the end of its line and over ".", "("
+// and "[", so "foo|", "foo|(x)" and "foo.(|" all give foo; a caret on any other
+// non-word byte ("foo| bar") gives the empty string, as does no active view.
 GrowableString wordAtCaret();
 
 } // namespace q32

@@ -1,11 +1,176 @@
 #include "views/typing_aids.h"
 
-namespace q32 {
+#include "app/commands.h"
+#include "app/frame_window.h"
+#include "support/line_text.h"
+#include "views/view_window.h"
 
-// The typing aids arrive with the view-options work; until then typing
-// passes through untouched.
-void showStringLength(ViewWindow*) {}
-void autoIndentNewLine(ViewWindow*) {}
-void highlightBraces(ViewWindow*) {}
+#include <algorithm>
+#include <string>
+
+namespace q32 {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+bool menuChecked(int id) { return frameWindow && frameWindow->menus().isMenuItemChecked(id); }
+
+bool isBrace(long c) {
+    switch (static_cast<char>(c & 0xff)) {
+    case '(': case ')': case '[': case ']': case '{': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+long caretLine() { return sendToEditor(Sci::SCI_LINEFROMPOSITION, sendToEditor(Sci::SCI_GETCURRENTPOS)); }
+
+} // namespace
+
+void autoIndentNewLine(ViewWindow*) {
+    if (!menuChecked(CmdAutoIndentation))
+        return;
+    const long line = caretLine();
+    if (line <= 0)
+        return;
+    const long previous = sendToEditor(Sci::SCI_GETLINEINDENTATION, line - 1);
+    if (sendToEditor(Sci::SCI_GETLINEINDENTATION, line) < previous) {
+        sendToEditor(Sci::SCI_SETLINEINDENTATION, line, previous);
+        sendToEditor(Sci::SCI_GOTOPOS, sendToEditor(Sci::SCI_FINDCOLUMN, line, previous));
+    }
+}
+
+void showStringLength(ViewWindow*) {
+    if (!menuChecked(CmdCalltipsEnabled))
+        return;
+    const long p = sendToEditor(Sci::SCI_GETCURRENTPOS);
+    if (p < 1)
+        return;
+    const long start = sendToEditor(Sci::SCI_POSITIONFROMLINE, sendToEditor(Sci::SCI_LINEFROMPOSITION, p));
+    if (p - start < 1)
+        return;
+    const char q = static_cast<char>(sendToEditor(Sci::SCI_GETCHARAT, p - 1));
+    if (q != '"' && q != '\'')
+        return;
+    auto at = [](long i) { return static_cast<char>(sendToEditor(Sci::SCI_GETCHARAT, i)); };
+    int count = 0;
+    long i = p - 2;
+    while (i >= start) {
+        const char c = at(i);
+        if (c != q) {
+            ++count;
+            --i;
+        } else if (i > start && (at(i - 1) == '\\' || at(i - 1) == q)) {
+            ++count; // an escaped or a doubled quote is one character
+            i -= 2;
+        } else {
+            const std::string tip = "String: " + std::to_string(count) + " characters";
+            sendToEditor(Sci::SCI_CALLTIPCANCEL);
+            ViewWindow* view = currentView();
+            if (view && view->editor())
+                view->editor()->SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<uintptr_t>(i),
+                                              tip.c_str());
+            return;
+        }
+    }
+}
+
+std::pair<long, long> findMatchingBrace() {
+    const long caret = sendToEditor(Sci::SCI_GETCURRENTPOS);
+    const long length = sendToEditor(Sci::SCI_GETLENGTH);
+    long brace = -1;
+    if (length > 0 && caret > 0 && sendToEditor(Sci::SCI_POSITIONBEFORE, caret) == caret - 1 &&
+        isBrace(sendToEditor(Sci::SCI_GETCHARAT, caret - 1)))
+        brace = caret - 1;
+    else if (length > 0 && caret < length && sendToEditor(Sci::SCI_POSITIONAFTER, caret) == caret + 1 &&
+             isBrace(sendToEditor(Sci::SCI_GETCHARAT, caret)))
+        brace = caret;
+    const long match = brace >= 0 ? sendToEditor(Sci::SCI_BRACEMATCH, brace) : -1;
+    return {brace, match};
+}
+
+void highlightBraces(ViewWindow*) {
+    const auto [brace, match] = findMatchingBrace();
+    if (brace >= 0 && match == -1) {
+        sendToEditor(Sci::SCI_BRACEBADLIGHT, brace);
+        sendToEditor(Sci::SCI_SETHIGHLIGHTGUIDE, 0);
+        return;
+    }
+    sendToEditor(Sci::SCI_BRACEHIGHLIGHT, brace, match);
+    sendToEditor(Sci::SCI_SETHIGHLIGHTGUIDE, std::min(sendToEditor(Sci::SCI_GETCOLUMN, brace),
+                                                      sendToEditor(Sci::SCI_GETCOLUMN, match)));
+}
+
+void goToBookmark(bool forward) {
+    const long line = caretLine();
+    const long mask = 1L << bookmarkMarker;
+    long found;
+    if (forward) {
+        found = sendToEditor(Sci::SCI_MARKERNEXT, line + 1, mask);
+        if (found == -1)
+            found = sendToEditor(Sci::SCI_MARKERNEXT, 0, mask);
+    } else {
+        found = sendToEditor(Sci::SCI_MARKERPREVIOUS, line - 1, mask);
+        if (found == -1)
+            found = sendToEditor(Sci::SCI_MARKERPREVIOUS, sendToEditor(Sci::SCI_GETLINECOUNT), mask);
+    }
+    if (found == -1 || found == line)
+        return;
+    sendToEditor(Sci::SCI_ENSUREVISIBLEENFORCEPOLICY, found);
+    sendToEditor(Sci::SCI_GOTOLINE, found);
+}
+
+bool hasBookmark(long line) {
+    if (line < 0)
+        line = caretLine();
+    return (sendToEditor(Sci::SCI_MARKERGET, line) & (1L << bookmarkMarker)) != 0;
+}
+
+void toggleBookmark(long line) {
+    if (line < 0)
+        line = caretLine();
+    if (hasBookmark(line))
+        sendToEditor(Sci::SCI_MARKERDELETE, line, bookmarkMarker);
+    else
+        sendToEditor(Sci::SCI_MARKERADD, line, bookmarkMarker);
+}
+
+void clearAllBookmarks() { sendToEditor(Sci::SCI_MARKERDELETEALL, bookmarkMarker); }
+
+void toggleReadOnly(ViewWindow* view) {
+    if (!view || !view->editor())
+        return;
+    view->editor()->setReadOnly(!view->editor()->readOnly());
+    refreshMenuState(view);
+}
+
+void toggleWrapLines(ViewWindow* view) {
+    if (!view || !view->editor())
+        return;
+    view->editor()->setWrapMode(view->editor()->wrapMode() == 0 ? 1 : 0);
+    refreshMenuState(view);
+}
+
+void setTabWidthCommand(int command) {
+    const int width = 1 << (command - CmdTabWidth1);
+    if (frameWindow) {
+        for (int id = CmdTabWidth1; id <= CmdTabWidth8; ++id)
+            frameWindow->menus().uncheckMenuItem(id);
+        frameWindow->menus().checkMenuItem(command);
+    }
+    for (ViewWindow* view : ViewTable)
+        if (view && view->editor())
+            view->editor()->setTabWidth(width);
+    tabWidth = width;
+}
+
+void copyToStatusBar() {
+    const GrowableString line = lineText(-1, nullptr);
+    std::string text(line.textOrEmpty());
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
+    if (frameWindow)
+        frameWindow->setStatus("Copied...", text);
+}
 
 } // namespace q32

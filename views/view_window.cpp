@@ -6,6 +6,7 @@
 #include "languages/language_setup.h"
 #include "platform/prompter.h"
 #include "views/typing_aids.h"
+#include "views/view_navigation.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -164,6 +165,54 @@ void ViewWindow::command(int id) {
         break;
     case CmdMonospacedFont:
         toggleMonospacedFont();
+        break;
+    case CmdReadOnly:
+        toggleReadOnly(this);
+        break;
+    case CmdWrapLines:
+        toggleWrapLines(this);
+        break;
+    case CmdTabWidth1:
+    case CmdTabWidth2:
+    case CmdTabWidth4:
+    case CmdTabWidth8:
+        setTabWidthCommand(id);
+        break;
+    case CmdCopyToStatusBar:
+        copyToStatusBar();
+        break;
+    case CmdNextBookmark:
+        goToBookmark(true);
+        break;
+    case CmdPreviousBookmark:
+        goToBookmark(false);
+        break;
+    case CmdToggleBookmark:
+        toggleBookmark(-1);
+        break;
+    case CmdClearAllBookmarks:
+        clearAllBookmarks();
+        break;
+    case CmdFullSize:
+        fullSize(this);
+        break;
+    case CmdAllWindowsFullSize:
+        allWindowsFullSize(this);
+        break;
+    case CmdFullWidth:
+        fullWidth(this);
+        break;
+    case CmdOpenNextBelow:
+        openNextBelowCurrentLine(this);
+        break;
+    case CmdScrollUp:
+        scrollLines(this, 1);
+        break;
+    case CmdScrollDown:
+        scrollLines(this, -1);
+        break;
+    case CmdNameWindow:
+        nameWindow(this);
         break;
     case CmdCalltipsEnabled:
     case CmdAutoIndentation:

@@ -125,7 +125,8 @@ TEST_F(Files, OpenDialogOpensInItsOrderAndSkipsARefusedDuplicate) {
     const FileDialog& d = prompter.fileDialogs()[0].request;
     EXPECT_TRUE(d.multipleSelection);
     EXPECT_TRUE(d.mustExist);
-    EXPECT_EQ(d.filterName, "All Files (*.*)");
+    ASSERT_EQ(d.filters.size(), 1u);
+    EXPECT_EQ(d.filters[0].name, "All Files (*.*)");
     EXPECT_EQ(frame->windowList()->buttonCount(), 3);
 
     prompter.openFiles(std::nullopt); // cancelled: nothing happens
