@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 namespace q32 {
@@ -140,8 +141,8 @@ void selectWindowListEntry(int number) {
 namespace {
 
 // The views listed in the Window menu, in table order, as it was last filled.
-std::vector<ViewWindow*> windowMenuViews;
-std::vector<QAction*> windowMenuActions;
+std::vector<QPointer<ViewWindow>> windowMenuViews;
+const char* const kViewEntry = "quillet32ViewEntry";
 
 } // namespace
 
@@ -149,11 +150,12 @@ void fillWindowMenuEntries() {
     if (!frameWindow)
         return;
     QMenu* menu = frameWindow->menus().topLevel(MenuWindow);
-    for (QAction* a : windowMenuActions) {
-        menu->removeAction(a);
-        delete a;
+    for (QAction* a : menu->actions()) {
+        if (a->property(kViewEntry).isValid()) {
+            menu->removeAction(a);
+            delete a;
+        }
     }
-    windowMenuActions.clear();
     windowMenuViews.clear();
     ViewWindow* active = activeView();
     for (ViewWindow* view : ViewTable) {
@@ -161,7 +163,7 @@ void fillWindowMenuEntries() {
             continue;
         const int index = static_cast<int>(windowMenuViews.size());
         if (index == 0)
-            windowMenuActions.push_back(menu->addSeparator());
+            menu->addSeparator()->setProperty(kViewEntry, true);
         QString text = QFile::decodeName(QByteArray::fromStdString(view->caption()));
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (index < 9)
@@ -173,7 +175,7 @@ void fillWindowMenuEntries() {
             if (frameWindow)
                 frameWindow->command(CmdWindowMenuFirst + index);
         });
-        windowMenuActions.push_back(a);
+        a->setProperty(kViewEntry, true);
         windowMenuViews.push_back(view);
     }
 }
@@ -182,7 +184,7 @@ void chooseWindowMenuEntry(int index) {
     if (index < 0 || index >= static_cast<int>(windowMenuViews.size()) || !mdiClient)
         return;
     ViewWindow* chosen = windowMenuViews[static_cast<size_t>(index)];
-    if (std::find(ViewTable.begin(), ViewTable.end(), chosen) == ViewTable.end())
+    if (!chosen || std::find(ViewTable.begin(), ViewTable.end(), chosen) == ViewTable.end())
         return;
     // Hidden views are shown for the activation and hidden again after it,
     // all but the chosen one.

@@ -41,18 +41,16 @@ void autoIndentNewLine(ViewWindow*) {
     }
 }
 
-void showStringLength(ViewWindow*) {
-    if (!menuChecked(CmdCalltipsEnabled))
-        return;
+std::optional<StringBeforeCaret> stringBeforeCaret() {
     const long p = sendToEditor(Sci::SCI_GETCURRENTPOS);
     if (p < 1)
-        return;
+        return std::nullopt;
     const long start = sendToEditor(Sci::SCI_POSITIONFROMLINE, sendToEditor(Sci::SCI_LINEFROMPOSITION, p));
     if (p - start < 1)
-        return;
+        return std::nullopt;
     const char q = static_cast<char>(sendToEditor(Sci::SCI_GETCHARAT, p - 1));
     if (q != '"' && q != '\'')
-        return;
+        return std::nullopt;
     auto at = [](long i) { return static_cast<char>(sendToEditor(Sci::SCI_GETCHARAT, i)); };
     int count = 0;
     long i = p - 2;
@@ -65,15 +63,23 @@ void showStringLength(ViewWindow*) {
             ++count; // an escaped or a doubled quote is one character
             i -= 2;
         } else {
-            const std::string tip = "String: " + std::to_string(count) + " characters";
-            sendToEditor(Sci::SCI_CALLTIPCANCEL);
-            ViewWindow* view = currentView();
-            if (view && view->editor())
-                view->editor()->SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<uintptr_t>(i),
-                                              tip.c_str());
-            return;
+            return StringBeforeCaret{i, count};
         }
     }
+    return std::nullopt; // the quote just typed opens a string
+}
+
+void showStringLength(ViewWindow*) {
+    if (!menuChecked(CmdCalltipsEnabled))
+        return;
+    const auto string = stringBeforeCaret();
+    ViewWindow* view = currentView();
+    if (!string || !view || !view->editor())
+        return;
+    const std::string tip = "String: " + std::to_string(string->count) + " characters";
+    sendToEditor(Sci::SCI_CALLTIPCANCEL);
+    view->editor()->SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<uintptr_t>(string->openingQuote),
+                                  tip.c_str());
 }
 
 std::pair<long, long> findMatchingBrace() {

@@ -2,6 +2,7 @@
 // options of the View and Edit menus.
 #pragma once
 
+#include <optional>
 #include <utility>
 
 namespace q32 {
@@ -10,6 +11,16 @@ class ViewWindow;
 
 // After a quote was typed: the length of the string it closed, as a call tip.
 void showStringLength(ViewWindow* view);
+
+// The string that the quote before the caret closes: where its opening quote
+// stands and how many characters it holds (an escaped or doubled quote counts
+// once). Nothing when that quote opens a string.
+struct StringBeforeCaret {
+    long openingQuote;
+    int count;
+    bool operator==(const StringBeforeCaret&) const = default;
+};
+std::optional<StringBeforeCaret> stringBeforeCaret();
 // After a line feed was typed: the previous line's indentation.
 void autoIndentNewLine(ViewWindow* view);
 // After the caret or text changed: the brace pair at the caret.

@@ -1,0 +1,244 @@
+#include "frame_fixture.h"
+
+#include "app/commands.h"
+#include "app/window_list.h"
+#include "views/view_navigation.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QToolButton>
+
+namespace q32::test {
+namespace {
+
+using Navigation = FrameFixture;
+
+TEST_F(Navigation, OpenCopySharesTextUndoAndRecord) {
+    const std::string path = makeFile("shared.c", "int x;\n");
+    ViewWindow* first = open(path);
+    first->editor()->gotoPos(4);
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* copy = active();
+    ASSERT_NE(copy, first);
+    EXPECT_EQ(copy->record(), first->record());
+    EXPECT_EQ(first->record()->viewCount, 2);
+    EXPECT_EQ(first->record()->lastView, copy);
+    EXPECT_EQ(copy->caption(), path);
+    EXPECT_EQ(copy->editor()->currentPos(), 4);
+    EXPECT_EQ(copy->editor()->lexer(), first->editor()->lexer()) << "the copy is coloured too";
+
+    type("y");
+    EXPECT_EQ(first->editor()->text(), "int yx;\n");
+    EXPECT_EQ(first->record()->modified, 1);
+    first->command(CmdUndo);
+    EXPECT_EQ(copy->editor()->text(), "int x;\n");
+    EXPECT_EQ(first->record()->modified, 0);
+
+    // Closing one view keeps the record and the text for the other.
+    type("z");
+    copy->close();
+    settle();
+    EXPECT_TRUE(prompter.boxes().empty()) << "another view still shows the file";
+    EXPECT_EQ(first->record()->viewCount, 1);
+    EXPECT_EQ(first->editor()->text(), "int zx;\n");
+}
+
+TEST_F(Navigation, ExitAsksOnceForAFileInTwoViews) {
+    const std::string path = makeFile("twice.txt", "t");
+    open(path);
+    frame->command(CmdOpenCopy);
+    type("edit ");
+    prompter.answer(BoxAnswer::No);
+    frame->command(CmdExit);
+    settle();
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes()[0].text, "Save changes to \"" + path + "\" before closing?");
+    EXPECT_EQ(liveViews(), 0);
+}
+
+TEST_F(Navigation, OpenCopyOfAnUntitledFileHasAnEmptyCaption) {
+    frame->command(CmdNew);
+    frame->command(CmdOpenCopy);
+    settle();
+    EXPECT_EQ(active()->caption(), "");
+    EXPECT_EQ(frame->windowList()->buttonCount(), 1);
+}
+
+TEST_F(Navigation, EscClosesAnExtraViewAndMinimisesTheLastOne) {
+    ViewWindow* only = open(makeFile("esc.txt", "e"));
+    type("unsaved ");
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* copy = active();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(std::find(ViewTable.begin(), ViewTable.end(), copy), ViewTable.end());
+    EXPECT_EQ(only->record()->viewCount, 1);
+    EXPECT_EQ(active(), only);
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(only->isMinimized());
+    EXPECT_EQ(ViewTable[0], only);
+    EXPECT_EQ(only->editor()->text(), "unsaved e");
+    EXPECT_TRUE(prompter.boxes().empty());
+}
+
+TEST_F(Navigation, OpenNextBelowPlacesOnlyTheNextView) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    ViewWindow* view = open(makeFile("long.txt", text));
+    Editor* e = view->editor();
+    e->gotoPos(e->positionFromLine(4)); // fifth visible line
+    settle();
+    press(Qt::Key_O, Qt::ControlModifier);
+    const int armed = pendingViewTop;
+    const long lineBottom = e->send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, e->currentPos()) +
+                            e->textHeight(1);
+    const int editorTopInClient =
+        e->viewport()->mapTo(frame->mdiArea()->viewport(), QPoint(0, 0)).y();
+    EXPECT_EQ(armed, editorTopInClient + lineBottom);
+    EXPECT_GT(armed, 0);
+
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* copy = active();
+    const QRect client = frame->mdiArea()->viewport()->rect();
+    EXPECT_EQ(copy->geometry().top(), armed);
+    EXPECT_EQ(copy->geometry().left(), 0);
+    EXPECT_EQ(copy->geometry().width(), client.width());
+    EXPECT_EQ(pendingViewTop, 0);
+
+    frame->command(CmdOpenCopy);
+    settle();
+    EXPECT_NE(active()->geometry().top(), armed) << "the next view is placed normally";
+}
+
+TEST_F(Navigation, WindowListShowsOneFileAtATime) {
+    const std::string a = makeFile("a.c", "a"), b = makeFile("b.h", "b");
+    ViewWindow* a1 = open(a);
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* a2 = active();
+    ViewWindow* b1 = open(b);
+    rebuildWindowList();
+    WindowListStrip* strip = frame->windowList();
+    ASSERT_EQ(strip->buttonCount(), 2);
+    EXPECT_EQ(strip->button(0)->text(), "1: a.c");
+    EXPECT_EQ(strip->button(1)->text(), "2: b.h");
+    EXPECT_TRUE(strip->button(1)->isChecked());
+
+    press(Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(active(), a2) << "the file's last active view";
+    EXPECT_TRUE(a1->isVisible());
+    EXPECT_FALSE(b1->isVisible());
+    EXPECT_TRUE(strip->button(0)->isChecked());
+    EXPECT_FALSE(strip->button(1)->isChecked());
+
+    press(Qt::Key_2, Qt::AltModifier);
+    EXPECT_FALSE(a1->isVisible());
+    EXPECT_FALSE(a2->isVisible());
+    EXPECT_TRUE(b1->isVisible());
+    EXPECT_EQ(active(), b1);
+    EXPECT_TRUE(strip->button(1)->isChecked());
+
+    // A hidden view chosen from the Window menu is shown; the other stays hidden.
+    fillWindowMenuEntries();
+    frame->command(CmdWindowMenuFirst + 0); // a1, first in the table
+    EXPECT_EQ(active(), a1);
+    EXPECT_TRUE(a1->isVisible());
+    EXPECT_FALSE(a2->isVisible());
+    EXPECT_TRUE(b1->isVisible());
+}
+
+TEST_F(Navigation, WindowMenuListsEveryViewByCaption) {
+    open(makeFile("one.txt", "1"));
+    frame->command(CmdOpenCopy);
+    frame->command(CmdNew);
+    settle();
+    QMenu* menu = frame->menus().topLevel(MenuWindow);
+    emit menu->aboutToShow();
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith('&') && a->text().contains(' ') && a->text()[1].isDigit())
+            texts << a->text();
+    EXPECT_EQ(texts, QStringList({"&1 " + QString::fromStdString(pathIn("one.txt")),
+                                  "&2 " + QString::fromStdString(pathIn("one.txt")),
+                                  "&3 [Untitled]"}));
+}
+
+TEST_F(Navigation, ButtonsPastTheHundredthSelectTheirFile) {
+    for (int i = 0; i < 101; ++i)
+        frame->command(CmdNew);
+    settle();
+    ASSERT_EQ(frame->windowList()->buttonCount(), 101);
+    EXPECT_EQ(frame->windowList()->button(100)->text(), "101: [Untitled]");
+    frame->windowList()->button(0)->click();
+    EXPECT_EQ(active(), ViewTable[0]);
+    frame->windowList()->button(100)->click();
+    EXPECT_EQ(active(), ViewTable[100]);
+    EXPECT_EQ(zoomPercent, 100) << "never a zoom command";
+}
+
+TEST_F(Navigation, NameWindowRenamesTheCaptionOnly) {
+    const std::string path = makeFile("named.c", "n");
+    ViewWindow* view = open(path);
+    rebuildWindowList();
+    std::string shown;
+    prompter.dialog([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>("30113");
+        shown = edit->text().toStdString();
+        edit->setText(QString::fromUtf8("caf\xc3\xa9"));
+        d.accept();
+        return d.result();
+    });
+    frame->command(CmdNameWindow);
+    EXPECT_EQ(shown, path);
+    EXPECT_EQ(view->caption(), "caf\xc3\xa9");
+    prompter.dialog([](QDialog& d) {
+        d.findChild<QLineEdit*>("30113")->clear();
+        d.reject();
+        return d.result();
+    });
+    frame->command(CmdNameWindow);
+    EXPECT_EQ(view->caption(), "caf\xc3\xa9") << "Cancel changes nothing";
+    prompter.dialog([](QDialog& d) {
+        d.findChild<QLineEdit*>("30113")->clear();
+        d.accept();
+        return d.result();
+    });
+    frame->command(CmdNameWindow);
+    EXPECT_EQ(view->caption(), "");
+    rebuildWindowList();
+    EXPECT_EQ(frame->windowList()->button(0)->text(), "1: named.c");
+}
+
+TEST_F(Navigation, SizingAndScrolling) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "row\n";
+    ViewWindow* view = open(makeFile("rows.txt", text));
+    view->setGeometry(10, 20, 200, 100);
+    frame->command(CmdFullWidth);
+    EXPECT_EQ(view->geometry(), QRect(0, 20, frame->mdiArea()->viewport()->width(), 101));
+    frame->command(CmdFullWidth);
+    EXPECT_EQ(view->geometry().height(), 102);
+    press(Qt::Key_F7);
+    EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), frame->mdiArea()->viewport()->size()));
+
+    Editor* e = view->editor();
+    e->gotoPos(e->positionFromLine(2));
+    const long caret = e->currentPos();
+    press(Qt::Key_U, Qt::AltModifier);
+    press(Qt::Key_U, Qt::AltModifier);
+    press(Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(e->firstVisibleLine(), 3);
+    press(Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(e->firstVisibleLine(), 2);
+    EXPECT_EQ(e->currentPos(), caret);
+}
+
+} // namespace
+} // namespace q32::test
