@@ -46,7 +46,15 @@ QToolButton* WindowListStrip::button(int number) const {
 }
 
 int WindowListStrip::arrange(int width) {
-    int x = 0, y = 0, rowHeight = 0;
+    // Like a toolbar, the strip keeps one row even with no buttons, so that
+    // the first file listed does not push the views down.
+    static const int emptyRowHeight = [] {
+        QToolButton probe;
+        probe.setToolButtonStyle(Qt::ToolButtonTextOnly);
+        probe.setText(QStringLiteral("1: x"));
+        return probe.sizeHint().height();
+    }();
+    int x = 0, y = 0, rowHeight = buttons_.empty() ? emptyRowHeight : 0;
     for (QToolButton* b : buttons_) {
         if (!b)
             continue;
@@ -169,8 +177,10 @@ void fillWindowMenuEntries() {
         if (index < 9)
             text = QStringLiteral("&%1 ").arg(index + 1) + text;
         QAction* a = menu->addAction(text);
-        a->setCheckable(true);
-        a->setChecked(view == active);
+        if (view == active) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
         QObject::connect(a, &QAction::triggered, a, [index] {
             if (frameWindow)
                 frameWindow->command(CmdWindowMenuFirst + index);

@@ -256,3 +256,24 @@ TEST_F(Frame, CommandLineOpensEachFileOnceQuietly) {
 
 } // namespace
 } // namespace q32::test
+
+namespace q32::test {
+namespace {
+
+TEST_F(FrameFixture, WrappedWindowListPushesTheViewsDown) {
+    const int oneRow = frame->mdiArea()->geometry().top();
+    EXPECT_GT(oneRow, 0) << "an empty list still keeps its row";
+    for (int i = 0; i < 12; ++i)
+        open(makeFile("file_with_a_long_name_" + std::to_string(i) + ".txt", "x"));
+    rebuildWindowList();
+    EXPECT_EQ(frame->mdiArea()->geometry().top(), frame->windowList()->height());
+    frame->resize(300, 600);
+    settle();
+    const int wrapped = frame->mdiArea()->geometry().top();
+    EXPECT_GE(wrapped, 3 * oneRow);
+    EXPECT_EQ(wrapped, frame->windowList()->height());
+    EXPECT_EQ(frame->mdiArea()->geometry().bottom() + 1, frame->centralWidget()->height());
+}
+
+} // namespace
+} // namespace q32::test
