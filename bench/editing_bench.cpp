@@ -75,10 +75,11 @@ BENCHMARK(BM_KeystrokeEveryChangeReported)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// Opening a 50 MB file: read, hand to the editor, set up the view.
+// Opening a 50 MB file: read, hand to the editor, set up the view. As a .c
+// file the set-up colours the whole document; as .txt it has no lexer.
 void BM_OpenFile50MB(benchmark::State& state) {
     QTemporaryDir dir;
-    const std::string path = dir.path().toStdString() + "/big.c";
+    const std::string path = dir.path().toStdString() + (state.range(0) ? "/big.c" : "/big.txt");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(bigText().data(), static_cast<std::streamsize>(bigText().size()));
@@ -97,7 +98,7 @@ void BM_OpenFile50MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(bigText().size()));
 }
-BENCHMARK(BM_OpenFile50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenFile50MB)->ArgName("coloured")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
