@@ -67,6 +67,13 @@ enum Command : int {
 };
 
 // Menu positions of the top-level popups.
-enum MenuPosition : int { MenuFile = 0, MenuEdit = 1, MenuSearch = 2, MenuView = 3, MenuWindow = 4, MenuHelp = 5 };
+enum MenuPosition : int {
+    MenuFile = 0,
+    MenuEdit = 1,
+    MenuSearch = 2,
+    MenuView = 3,
+    MenuWindow = 4,
+    MenuHelp = 5
+};
 
 } // namespace q32

@@ -70,7 +70,8 @@ FrameWindow::FrameWindow() {
     statusBar()->addWidget(statusDetail_, 1);
     statusBar()->setSizeGripEnabled(true);
 
-    accelerators_ = new AcceleratorFilter(this, frameAcceleratorTable(), [this](int id) { command(id); });
+    accelerators_ =
+        new AcceleratorFilter(this, frameAcceleratorTable(), [this](int id) { command(id); });
 
     // No view is open yet: the menus that act on a view start greyed.
     setViewMenusEnabled(false);
@@ -110,7 +111,9 @@ void FrameWindow::setViewMenusEnabled(bool enabled) {
         menus_.setItemEnabled(id, enabled);
 }
 
-void FrameWindow::viewActivated(ViewWindow*) { refreshWindowListChecks(); }
+void FrameWindow::viewActivated(ViewWindow*) {
+    refreshWindowListChecks();
+}
 
 void FrameWindow::viewClosed(ViewWindow* view) {
     if (lastActivated_ == view) {

@@ -6,10 +6,18 @@ namespace q32 {
 namespace {
 
 using E = MenuEntry;
-constexpr E popup(const char* text) { return {E::Popup, 0, text, false}; }
-constexpr E end() { return {E::EndPopup, 0, nullptr, false}; }
-constexpr E sep() { return {E::Separator, 0, nullptr, false}; }
-constexpr E item(int id, const char* text, bool checked = false) { return {E::Item, id, text, checked}; }
+constexpr E popup(const char* text) {
+    return {E::Popup, 0, text, false};
+}
+constexpr E end() {
+    return {E::EndPopup, 0, nullptr, false};
+}
+constexpr E sep() {
+    return {E::Separator, 0, nullptr, false};
+}
+constexpr E item(int id, const char* text, bool checked = false) {
+    return {E::Item, id, text, checked};
+}
 
 constexpr MenuEntry kMenu[] = {
     popup("&File"),
@@ -170,7 +178,11 @@ constexpr Accelerator kAccelerators[] = {
 
 } // namespace
 
-std::span<const MenuEntry> frameMenuTable() { return kMenu; }
-std::span<const Accelerator> frameAcceleratorTable() { return kAccelerators; }
+std::span<const MenuEntry> frameMenuTable() {
+    return kMenu;
+}
+std::span<const Accelerator> frameAcceleratorTable() {
+    return kAccelerators;
+}
 
 } // namespace q32

@@ -64,8 +64,12 @@ void typeAt(benchmark::State& state, bool reportEverything) {
     state.counters["doc_MB"] = static_cast<double>(e.length()) / (1024 * 1024);
 }
 
-void BM_Keystroke(benchmark::State& state) { typeAt(state, false); }
-void BM_KeystrokeEveryChangeReported(benchmark::State& state) { typeAt(state, true); }
+void BM_Keystroke(benchmark::State& state) {
+    typeAt(state, false);
+}
+void BM_KeystrokeEveryChangeReported(benchmark::State& state) {
+    typeAt(state, true);
+}
 
 BENCHMARK(BM_Keystroke)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeEveryChangeReported)
@@ -98,7 +102,12 @@ void BM_OpenFile50MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(bigText().size()));
 }
-BENCHMARK(BM_OpenFile50MB)->ArgName("coloured")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenFile50MB)
+    ->ArgName("coloured")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

@@ -11,17 +11,28 @@ namespace {
 // of the digit key.
 int unshiftedDigit(int key) {
     switch (key) {
-    case Qt::Key_Exclam: return Qt::Key_1;
-    case Qt::Key_At: return Qt::Key_2;
-    case Qt::Key_NumberSign: return Qt::Key_3;
-    case Qt::Key_Dollar: return Qt::Key_4;
-    case Qt::Key_Percent: return Qt::Key_5;
-    case Qt::Key_AsciiCircum: return Qt::Key_6;
-    case Qt::Key_Ampersand: return Qt::Key_7;
-    case Qt::Key_Asterisk: return Qt::Key_8;
-    case Qt::Key_ParenLeft: return Qt::Key_9;
-    case Qt::Key_ParenRight: return Qt::Key_0;
-    default: return key;
+    case Qt::Key_Exclam:
+        return Qt::Key_1;
+    case Qt::Key_At:
+        return Qt::Key_2;
+    case Qt::Key_NumberSign:
+        return Qt::Key_3;
+    case Qt::Key_Dollar:
+        return Qt::Key_4;
+    case Qt::Key_Percent:
+        return Qt::Key_5;
+    case Qt::Key_AsciiCircum:
+        return Qt::Key_6;
+    case Qt::Key_Ampersand:
+        return Qt::Key_7;
+    case Qt::Key_Asterisk:
+        return Qt::Key_8;
+    case Qt::Key_ParenLeft:
+        return Qt::Key_9;
+    case Qt::Key_ParenRight:
+        return Qt::Key_0;
+    default:
+        return key;
     }
 }
 
@@ -33,7 +44,9 @@ AcceleratorFilter::AcceleratorFilter(QWidget* window, std::span<const Accelerato
     qApp->installEventFilter(this);
 }
 
-AcceleratorFilter::~AcceleratorFilter() { qApp->removeEventFilter(this); }
+AcceleratorFilter::~AcceleratorFilter() {
+    qApp->removeEventFilter(this);
+}
 
 int AcceleratorFilter::commandFor(const QKeyEvent& event) const {
     const Qt::KeyboardModifiers relevant =

@@ -14,7 +14,7 @@ class QWidget;
 namespace q32 {
 
 struct Accelerator {
-    int key;                       // Qt::Key
+    int key; // Qt::Key
     Qt::KeyboardModifiers modifiers;
     int command;
 };

@@ -17,7 +17,9 @@ struct WriteFault {
     size_t afterBytes = 0;
 } fault;
 
-FileResult failure(int err) { return FileResult{false, std::strerror(err)}; }
+FileResult failure(int err) {
+    return FileResult{false, std::strerror(err)};
+}
 
 // Writes everything or fails with errno set; honours the injected fault.
 bool writeAll(int fd, std::string_view bytes) {
@@ -62,7 +64,8 @@ std::string resolveTarget(const std::string& path) {
             target = link;
         } else {
             const auto slash = target.rfind('/');
-            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+            target =
+                (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
         }
     }
     return target;
@@ -196,6 +199,8 @@ void injectWriteFault(int errnoValue, size_t afterBytes) {
     fault = WriteFault{true, errnoValue, afterBytes};
 }
 
-void clearWriteFault() { fault = WriteFault{}; }
+void clearWriteFault() {
+    fault = WriteFault{};
+}
 
 } // namespace q32

@@ -54,7 +54,7 @@ QAction* MenuBar::action(int id) const {
 
 QMenu* MenuBar::topLevel(int position) const {
     return position >= 0 && position < static_cast<int>(topLevels_.size()) ? topLevels_[position]
-                                                                            : nullptr;
+                                                                           : nullptr;
 }
 
 void MenuBar::checkMenuItem(int id) {

@@ -13,11 +13,16 @@ Prompter* currentPrompter = nullptr;
 
 QMessageBox::Icon toQt(BoxIcon icon) {
     switch (icon) {
-    case BoxIcon::Information: return QMessageBox::Information;
-    case BoxIcon::Warning: return QMessageBox::Warning;
-    case BoxIcon::Error: return QMessageBox::Critical;
-    case BoxIcon::Question: return QMessageBox::Question;
-    case BoxIcon::None: break;
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    case BoxIcon::Warning:
+        return QMessageBox::Warning;
+    case BoxIcon::Error:
+        return QMessageBox::Critical;
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -37,7 +42,9 @@ Prompter& prompter() {
     return currentPrompter ? *currentPrompter : fallback;
 }
 
-void setPrompter(Prompter* p) { currentPrompter = p; }
+void setPrompter(Prompter* p) {
+    currentPrompter = p;
+}
 
 BoxAnswer QtPrompter::message(const MessageBox& box) {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -48,10 +55,14 @@ BoxAnswer QtPrompter::message(const MessageBox& box) {
     QMessageBox mb(toQt(box.icon), QString::fromUtf8(box.caption), QString::fromUtf8(box.text),
                    buttons, box.owner);
     switch (mb.exec()) {
-    case QMessageBox::Yes: return BoxAnswer::Yes;
-    case QMessageBox::No: return BoxAnswer::No;
-    case QMessageBox::Cancel: return BoxAnswer::Cancel;
-    default: break;
+    case QMessageBox::Yes:
+        return BoxAnswer::Yes;
+    case QMessageBox::No:
+        return BoxAnswer::No;
+    case QMessageBox::Cancel:
+        return BoxAnswer::Cancel;
+    default:
+        break;
     }
     return box.buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
 }
@@ -89,6 +100,8 @@ std::optional<std::string> QtPrompter::saveFileName(const FileDialog& d) {
     return QFile::encodeName(name).toStdString();
 }
 
-int QtPrompter::runDialog(QDialog& dialog) { return dialog.exec(); }
+int QtPrompter::runDialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
 } // namespace q32

@@ -37,7 +37,9 @@ ViewWindow* activeView() {
     return qobject_cast<ViewWindow*>(mdiClient->currentSubWindow());
 }
 
-ViewWindow* currentView() { return targetView ? targetView : activeView(); }
+ViewWindow* currentView() {
+    return targetView ? targetView : activeView();
+}
 
 long sendToEditor(unsigned int message, unsigned long wParam, long lParam) {
     ViewWindow* view = currentView();

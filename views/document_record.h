@@ -14,14 +14,14 @@ class FrameWindow;
 class ViewWindow;
 
 struct DocumentRecord {
-    std::string path;                // full path as bytes; empty for a file never saved
-    int modified = 0;                // 1 while the shared document differs from its save point
-    int viewCount = 1;               // views showing this record: its reference count
-    void* editorDocument = nullptr;  // the editing component's document shared by the views
-    int searchedMark = 0;            // set once a search over all open files has searched it
-    int listedMark = 0;              // set while the window list is rebuilt, once listed
-    ViewWindow* lastView = nullptr;  // the view of this file activated last
-    int windowNumber = -1;           // place in the window list; -1 until first listed
+    std::string path;               // full path as bytes; empty for a file never saved
+    int modified = 0;               // 1 while the shared document differs from its save point
+    int viewCount = 1;              // views showing this record: its reference count
+    void* editorDocument = nullptr; // the editing component's document shared by the views
+    int searchedMark = 0;           // set once a search over all open files has searched it
+    int listedMark = 0;             // set while the window list is rebuilt, once listed
+    ViewWindow* lastView = nullptr; // the view of this file activated last
+    int windowNumber = -1;          // place in the window list; -1 until first listed
 };
 
 constexpr int kViewSlots = 400;

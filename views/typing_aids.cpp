@@ -13,18 +13,27 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-bool menuChecked(int id) { return frameWindow && frameWindow->menus().isMenuItemChecked(id); }
+bool menuChecked(int id) {
+    return frameWindow && frameWindow->menus().isMenuItemChecked(id);
+}
 
 bool isBrace(long c) {
     switch (static_cast<char>(c & 0xff)) {
-    case '(': case ')': case '[': case ']': case '{': case '}':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
         return true;
     default:
         return false;
     }
 }
 
-long caretLine() { return sendToEditor(Sci::SCI_LINEFROMPOSITION, sendToEditor(Sci::SCI_GETCURRENTPOS)); }
+long caretLine() {
+    return sendToEditor(Sci::SCI_LINEFROMPOSITION, sendToEditor(Sci::SCI_GETCURRENTPOS));
+}
 
 } // namespace
 
@@ -45,7 +54,8 @@ std::optional<StringBeforeCaret> stringBeforeCaret() {
     const long p = sendToEditor(Sci::SCI_GETCURRENTPOS);
     if (p < 1)
         return std::nullopt;
-    const long start = sendToEditor(Sci::SCI_POSITIONFROMLINE, sendToEditor(Sci::SCI_LINEFROMPOSITION, p));
+    const long start =
+        sendToEditor(Sci::SCI_POSITIONFROMLINE, sendToEditor(Sci::SCI_LINEFROMPOSITION, p));
     if (p - start < 1)
         return std::nullopt;
     const char q = static_cast<char>(sendToEditor(Sci::SCI_GETCHARAT, p - 1));
@@ -78,8 +88,8 @@ void showStringLength(ViewWindow*) {
         return;
     const std::string tip = "String: " + std::to_string(string->count) + " characters";
     sendToEditor(Sci::SCI_CALLTIPCANCEL);
-    view->editor()->SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<uintptr_t>(string->openingQuote),
-                                  tip.c_str());
+    view->editor()->SendScintilla(Sci::SCI_CALLTIPSHOW,
+                                  static_cast<uintptr_t>(string->openingQuote), tip.c_str());
 }
 
 std::pair<long, long> findMatchingBrace() {
@@ -89,7 +99,8 @@ std::pair<long, long> findMatchingBrace() {
     if (length > 0 && caret > 0 && sendToEditor(Sci::SCI_POSITIONBEFORE, caret) == caret - 1 &&
         isBrace(sendToEditor(Sci::SCI_GETCHARAT, caret - 1)))
         brace = caret - 1;
-    else if (length > 0 && caret < length && sendToEditor(Sci::SCI_POSITIONAFTER, caret) == caret + 1 &&
+    else if (length > 0 && caret < length &&
+             sendToEditor(Sci::SCI_POSITIONAFTER, caret) == caret + 1 &&
              isBrace(sendToEditor(Sci::SCI_GETCHARAT, caret)))
         brace = caret;
     const long match = brace >= 0 ? sendToEditor(Sci::SCI_BRACEMATCH, brace) : -1;
@@ -119,7 +130,8 @@ void goToBookmark(bool forward) {
     } else {
         found = sendToEditor(Sci::SCI_MARKERPREVIOUS, line - 1, mask);
         if (found == -1)
-            found = sendToEditor(Sci::SCI_MARKERPREVIOUS, sendToEditor(Sci::SCI_GETLINECOUNT), mask);
+            found =
+                sendToEditor(Sci::SCI_MARKERPREVIOUS, sendToEditor(Sci::SCI_GETLINECOUNT), mask);
     }
     if (found == -1 || found == line)
         return;
@@ -142,7 +154,9 @@ void toggleBookmark(long line) {
         sendToEditor(Sci::SCI_MARKERADD, line, bookmarkMarker);
 }
 
-void clearAllBookmarks() { sendToEditor(Sci::SCI_MARKERDELETEALL, bookmarkMarker); }
+void clearAllBookmarks() {
+    sendToEditor(Sci::SCI_MARKERDELETEALL, bookmarkMarker);
+}
 
 void toggleReadOnly(ViewWindow* view) {
     if (!view || !view->editor())

@@ -41,7 +41,9 @@ ViewWindow::ViewWindow() {
             [this](int) { editor_->send(QsciScintillaBase::SCI_CALLTIPCANCEL); });
 }
 
-ViewWindow::~ViewWindow() { detach(); }
+ViewWindow::~ViewWindow() {
+    detach();
+}
 
 void ViewWindow::setCaption(const std::string& bytes) {
     caption_ = bytes;
@@ -107,7 +109,9 @@ void ViewWindow::onCharAdded(int ch) {
         autoIndentNewLine(this);
 }
 
-void ViewWindow::onUpdateUi(int) { highlightBraces(this); }
+void ViewWindow::onUpdateUi(int) {
+    highlightBraces(this);
+}
 
 void ViewWindow::activated() {
     if (detached_)

@@ -8,12 +8,12 @@
 #include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QToolButton>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace q32::test {
 namespace {
@@ -47,7 +47,8 @@ TEST_F(Frame, MenuHoldsEveryItemWithItsTextAndInitialChecks) {
     EXPECT_EQ(frame->menus().action(CmdOpen)->text(), "&Open...\tCtrl+Shift+O");
     for (int id : {int(CmdCalltipsEnabled), int(CmdAutoIndentation), int(CmdTabWidth8), 40400})
         EXPECT_EQ(frame->menus().isMenuItemChecked(id), 1) << id;
-    for (int id : {int(CmdMonospacedFont), int(CmdReadOnly), int(CmdWrapLines), int(CmdTabWidth4), 40450})
+    for (int id :
+         {int(CmdMonospacedFont), int(CmdReadOnly), int(CmdWrapLines), int(CmdTabWidth4), 40450})
         EXPECT_EQ(frame->menus().isMenuItemChecked(id), 0) << id;
 }
 
@@ -150,7 +151,8 @@ TEST_F(Frame, ExitStopsAtTheFirstCancelledQuestion) {
     settle();
 
     ASSERT_EQ(prompter.boxes().size(), 2u);
-    EXPECT_EQ(prompter.boxes()[0].text, "Save changes to \"" + pathIn("f0.txt") + "\" before closing?");
+    EXPECT_EQ(prompter.boxes()[0].text,
+              "Save changes to \"" + pathIn("f0.txt") + "\" before closing?");
     EXPECT_EQ(prompter.boxes()[0].caption, "Quillet32");
     EXPECT_EQ(prompter.boxes()[0].icon, BoxIcon::Question);
     EXPECT_EQ(prompter.boxes()[0].buttons, BoxButtons::YesNoCancel);

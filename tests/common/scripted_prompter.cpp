@@ -5,9 +5,13 @@
 
 namespace q32::test {
 
-ScriptedPrompter::ScriptedPrompter() { setPrompter(this); }
+ScriptedPrompter::ScriptedPrompter() {
+    setPrompter(this);
+}
 
-ScriptedPrompter::~ScriptedPrompter() { setPrompter(nullptr); }
+ScriptedPrompter::~ScriptedPrompter() {
+    setPrompter(nullptr);
+}
 
 BoxAnswer ScriptedPrompter::message(const MessageBox& box) {
     boxes_.push_back({box.text, box.caption, box.icon, box.buttons, box.owner});

@@ -33,7 +33,9 @@ public:
     // What the next message box answers.
     void answer(BoxAnswer a) { answers_.push_back(a); }
     // What the next Open dialog returns (nothing: cancelled).
-    void openFiles(std::optional<std::vector<std::string>> names) { opens_.push_back(std::move(names)); }
+    void openFiles(std::optional<std::vector<std::string>> names) {
+        opens_.push_back(std::move(names));
+    }
     // What the next Save As dialog returns (nothing: cancelled).
     void saveAs(std::optional<std::string> name) { saves_.push_back(std::move(name)); }
     // Fills and confirms the next modal dialog; returns its result code.
@@ -41,7 +43,10 @@ public:
 
     const std::vector<ShownBox>& boxes() const { return boxes_; }
     const std::vector<ShownFileDialog>& fileDialogs() const { return fileDialogs_; }
-    void clearRecord() { boxes_.clear(); fileDialogs_.clear(); }
+    void clearRecord() {
+        boxes_.clear();
+        fileDialogs_.clear();
+    }
     // True when every scripted answer was used.
     bool exhausted() const {
         return answers_.empty() && opens_.empty() && saves_.empty() && dialogs_.empty();

@@ -93,7 +93,8 @@ TEST_F(Sessions, LoadFailuresAndMissingFiles) {
     EXPECT_EQ(lastSessionPath, "");
 
     prompter.clearRecord();
-    const std::string session = makeFile("gone.ses", pathIn("gone.c") + "\r\n" + makeFile("here.c", "h") + "\r\n");
+    const std::string session =
+        makeFile("gone.ses", pathIn("gone.c") + "\r\n" + makeFile("here.c", "h") + "\r\n");
     prompter.openFiles(std::vector<std::string>{session});
     frame->command(CmdLoadSession);
     settle();

@@ -1,4 +1,5 @@
 // The PHP catalogue as completion and call tips read it: its kinds, counts, order and form.
+#include "catalogue_entries.h"
 #include "navigation/api_catalogues.h"
 
 #include <gtest/gtest.h>
@@ -13,34 +14,23 @@
 namespace q32 {
 namespace {
 
-std::vector<std::string_view> phpEntries()
-{
-    std::vector<std::string_view> entries;
-    for (const char* const* entry = PhpCatalogue; *entry != nullptr; ++entry)
-        entries.emplace_back(*entry);
-    return entries;
+std::vector<std::string_view> phpEntries() {
+    return test::catalogueEntries(PhpCatalogue);
 }
 
-// The name part: everything before the first "(", or the whole entry.
-std::string_view headOf(std::string_view entry)
-{
-    return entry.substr(0, entry.find('('));
-}
+using test::headOf;
 
-bool isVariable(std::string_view entry)
-{
+bool isVariable(std::string_view entry) {
     return !entry.empty() && entry.front() == '$';
 }
 
-bool bytesLess(std::string_view a, std::string_view b)
-{
+bool bytesLess(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     });
 }
 
-TEST(PhpCatalogue, HoldsTheExpectedNumberOfEachKind)
-{
+TEST(PhpCatalogue, HoldsTheExpectedNumberOfEachKind) {
     const auto entries = phpEntries();
     size_t variables = 0;
     size_t functions = 0;
@@ -64,23 +54,21 @@ TEST(PhpCatalogue, HoldsTheExpectedNumberOfEachKind)
     EXPECT_EQ(constructors, 13u);
 }
 
-TEST(PhpCatalogue, IsStrictlyAscendingByUnsignedBytes)
-{
+TEST(PhpCatalogue, IsStrictlyAscendingByUnsignedBytes) {
     const auto entries = phpEntries();
     ASSERT_FALSE(entries.empty());
     for (size_t i = 1; i < entries.size(); ++i)
         EXPECT_TRUE(bytesLess(entries[i - 1], entries[i]))
-            << "entry " << i << " \"" << entries[i] << "\" does not sort after \""
-            << entries[i - 1] << "\"";
+            << "entry " << i << " \"" << entries[i] << "\" does not sort after \"" << entries[i - 1]
+            << "\"";
 }
 
-TEST(PhpCatalogue, KeepsTheFixedRowsWhereTheyBelong)
-{
+TEST(PhpCatalogue, KeepsTheFixedRowsWhereTheyBelong) {
     const auto entries = phpEntries();
     ASSERT_GE(entries.size(), 42u);
     EXPECT_EQ(entries.front(), "$AUTH_TYPE");
     EXPECT_EQ(entries.back(),
-        "zip_read(resource zip) Read Next Entry in a Zip File Archive (resource)");
+              "zip_read(resource zip) Read Next Entry in a Zip File Archive (resource)");
     // The variables come first, as "$" sorts before every name.
     EXPECT_EQ(entries[40], "$php_errormsg");
     EXPECT_FALSE(isVariable(entries[41]));
@@ -113,11 +101,10 @@ TEST(PhpCatalogue, KeepsTheFixedRowsWhereTheyBelong)
             << "missing: " << row;
 }
 
-TEST(PhpCatalogue, EveryEntryHasTheFormReadersRelyOn)
-{
+TEST(PhpCatalogue, EveryEntryHasTheFormReadersRelyOn) {
     static const std::set<std::string> returnTypes = {
-        "int", "bool", "string", "void", "array", "resource", "object", "mixed", "?", "float",
-        "new", "number", "", "ressource", "exception"};
+        "int", "bool",  "string", "void",   "array", "resource",  "object",   "mixed",
+        "?",   "float", "new",    "number", "",      "ressource", "exception"};
     static const std::regex variable(R"(\$[A-Za-z_][A-Za-z0-9_]*)");
     static const std::regex name(
         R"([A-Za-z_][A-Za-z0-9_]*(->[A-Za-z_][A-Za-z0-9_]*)?( \[deprecated\])?)");
@@ -129,8 +116,8 @@ TEST(PhpCatalogue, EveryEntryHasTheFormReadersRelyOn)
         const std::string text(entry);
         longest = std::max(longest, text.size());
         EXPECT_FALSE(text.empty());
-        const bool printable = std::all_of(
-            text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+        const bool printable =
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
         EXPECT_TRUE(printable) << "not printable ASCII: " << text;
         EXPECT_NE(text.front(), ' ') << text;
         if (isVariable(entry)) {

@@ -1,5 +1,6 @@
 // The Windows API and C library catalogue as completion and call tips read it: its kinds,
 // counts, order, repeats and the rows that must stand in it word for word.
+#include "catalogue_entries.h"
 #include "navigation/api_catalogues.h"
 
 #include <gtest/gtest.h>
@@ -17,42 +18,30 @@ namespace {
 constexpr std::size_t kMainPartSize = 23371;
 constexpr std::size_t kLibrarySize = 135;
 
-std::vector<std::string_view> windowsEntries()
-{
-    std::vector<std::string_view> entries;
-    for (const char* const* entry = WindowsCatalogue; *entry != nullptr; ++entry)
-        entries.emplace_back(*entry);
-    return entries;
+std::vector<std::string_view> windowsEntries() {
+    return test::catalogueEntries(WindowsCatalogue);
 }
 
-// The name part: everything before the first "(", or the whole entry.
-std::string_view headOf(std::string_view entry)
-{
-    return entry.substr(0, entry.find('('));
-}
+using test::headOf;
 
 // The name a user types: the last word of the head ("clock" in "clock_t clock()").
-std::string_view nameOf(std::string_view entry)
-{
+std::string_view nameOf(std::string_view entry) {
     std::string_view head = headOf(entry);
     std::size_t blank = head.rfind(' ');
     return blank == std::string_view::npos ? head : head.substr(blank + 1);
 }
 
-bool isCapitalName(std::string_view entry)
-{
+bool isCapitalName(std::string_view entry) {
     return std::all_of(entry.begin(), entry.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });
 }
 
-std::size_t indexOf(const std::vector<std::string_view>& entries, std::string_view row)
-{
+std::size_t indexOf(const std::vector<std::string_view>& entries, std::string_view row) {
     return std::find(entries.begin(), entries.end(), row) - entries.begin();
 }
 
-TEST(WindowsCatalogueData, HoldsTheExpectedNumberOfEachKind)
-{
+TEST(WindowsCatalogueData, HoldsTheExpectedNumberOfEachKind) {
     const auto entries = windowsEntries();
     ASSERT_EQ(entries.size(), kMainPartSize + kLibrarySize);
 
@@ -77,8 +66,7 @@ TEST(WindowsCatalogueData, HoldsTheExpectedNumberOfEachKind)
     EXPECT_EQ(counts["prototype"], 3484u);
 }
 
-TEST(WindowsCatalogueData, EntriesArePrintableAsciiWithinTheLengthLimit)
-{
+TEST(WindowsCatalogueData, EntriesArePrintableAsciiWithinTheLengthLimit) {
     std::size_t longest = 0;
     for (std::string_view e : windowsEntries()) {
         ASSERT_FALSE(e.empty());
@@ -93,8 +81,7 @@ TEST(WindowsCatalogueData, EntriesArePrintableAsciiWithinTheLengthLimit)
 
 // The main part is ascending apart from single entries that stand just before a name they
 // begin with or that begins with theirs; the C library run is ascending but for one pair.
-TEST(WindowsCatalogueData, OrderIsAscendingApartFromLocalExceptions)
-{
+TEST(WindowsCatalogueData, OrderIsAscendingApartFromLocalExceptions) {
     const auto entries = windowsEntries();
     ASSERT_EQ(entries.size(), kMainPartSize + kLibrarySize);
 
@@ -139,8 +126,7 @@ TEST(WindowsCatalogueData, OrderIsAscendingApartFromLocalExceptions)
 }
 
 // Repeated entries only ever stand next to each other: CONTEXT five times in a row.
-TEST(WindowsCatalogueData, RepeatsStandTogether)
-{
+TEST(WindowsCatalogueData, RepeatsStandTogether) {
     const auto entries = windowsEntries();
     std::map<std::string_view, std::size_t> lastSeen;
     std::size_t repeats = 0;
@@ -162,22 +148,38 @@ TEST(WindowsCatalogueData, RepeatsStandTogether)
     EXPECT_NE(entries[first + 5], "CONTEXT");
 }
 
-TEST(WindowsCatalogueData, QuotedRowsStandWhereExpected)
-{
+TEST(WindowsCatalogueData, QuotedRowsStandWhereExpected) {
     const auto entries = windowsEntries();
     ASSERT_EQ(entries.size(), kMainPartSize + kLibrarySize);
     const std::vector<std::string_view> main(entries.begin(), entries.begin() + kMainPartSize);
     const std::vector<std::string_view> library(entries.begin() + kMainPartSize, entries.end());
 
     const char* const mainRows[] = {
-        "AA_AUDIT_ALL", "HWND_TOPMOST", "WM_COMMAND", "HWND", "LPSTR", "RECT", "tagRECT",
-        "LPSTREAM", "ComboBox_GetLBText", "TreeView_GetPrevSibling", "IDataObject_GetData",
-        "NERR_DuplicateShare", "edt9", "psh12", "TCHAR",
-        "AbortDoc(HDC)", "GlobalReAlloc(HGLOBAL,DWORD,UINT)",
+        "AA_AUDIT_ALL",
+        "HWND_TOPMOST",
+        "WM_COMMAND",
+        "HWND",
+        "LPSTR",
+        "RECT",
+        "tagRECT",
+        "LPSTREAM",
+        "ComboBox_GetLBText",
+        "TreeView_GetPrevSibling",
+        "IDataObject_GetData",
+        "NERR_DuplicateShare",
+        "edt9",
+        "psh12",
+        "TCHAR",
+        "AbortDoc(HDC)",
+        "GlobalReAlloc(HGLOBAL,DWORD,UINT)",
         "CreateWindowEx(DWORD,LPCSTR,LPCSTR,DWORD,int,int,int,int,HWND,HMENU,HINSTANCE,LPVOID)",
-        "AllocConsole(void)", "I_NsClientBindDone()", "EnlargedIntegerMultiply(LONG, LONG)",
-        "printf(const char* szFormat, ...)", "strcpy(char* szCopyTo, const char* szSource)",
-        "WindowFromPoint(POINT)", "abs(int n)",
+        "AllocConsole(void)",
+        "I_NsClientBindDone()",
+        "EnlargedIntegerMultiply(LONG, LONG)",
+        "printf(const char* szFormat, ...)",
+        "strcpy(char* szCopyTo, const char* szSource)",
+        "WindowFromPoint(POINT)",
+        "abs(int n)",
     };
     for (std::string_view row : mainRows)
         EXPECT_LT(indexOf(main, row), main.size()) << row;

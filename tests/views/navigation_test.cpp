@@ -95,8 +95,8 @@ TEST_F(Navigation, OpenNextBelowPlacesOnlyTheNextView) {
     settle();
     press(Qt::Key_O, Qt::ControlModifier);
     const int armed = pendingViewTop;
-    const long lineBottom = e->send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, e->currentPos()) +
-                            e->textHeight(1);
+    const long lineBottom =
+        e->send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, e->currentPos()) + e->textHeight(1);
     const int editorTopInClient =
         e->viewport()->mapTo(frame->mdiArea()->viewport(), QPoint(0, 0)).y();
     EXPECT_EQ(armed, editorTopInClient + lineBottom);
@@ -164,9 +164,9 @@ TEST_F(Navigation, WindowMenuListsEveryViewByCaption) {
     for (QAction* a : menu->actions())
         if (a->text().startsWith('&') && a->text().contains(' ') && a->text()[1].isDigit())
             texts << a->text();
-    EXPECT_EQ(texts, QStringList({"&1 " + QString::fromStdString(pathIn("one.txt")),
-                                  "&2 " + QString::fromStdString(pathIn("one.txt")),
-                                  "&3 [Untitled]"}));
+    EXPECT_EQ(texts,
+              QStringList({"&1 " + QString::fromStdString(pathIn("one.txt")),
+                           "&2 " + QString::fromStdString(pathIn("one.txt")), "&3 [Untitled]"}));
 }
 
 TEST_F(Navigation, ButtonsPastTheHundredthSelectTheirFile) {

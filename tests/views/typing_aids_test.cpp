@@ -17,7 +17,8 @@ TEST_F(Aids, AutoIndentationFollowsThePreviousLine) {
     e->gotoPos(e->length());
     type("\n");
     EXPECT_EQ(e->send(Sci::SCI_GETCOLUMN, e->currentPos()), 8);
-    EXPECT_EQ(e->text(), "        body();\n\t") << "indentation is made with tabs, as the editor does";
+    EXPECT_EQ(e->text(), "        body();\n\t")
+        << "indentation is made with tabs, as the editor does";
 
     // Enter in the middle of an indented line moves its rest down, indented.
     e->setSel(0, e->length());
@@ -46,14 +47,9 @@ TEST_F(Aids, StringLengthTipCountsTheStringJustClosed) {
         int count;
     };
     const Case cases[] = {
-        {"x = \"abc\"", 4, 3},
-        {"x = \"a\\\"b\"", 4, 3},
-        {"s = 'it''s'", 4, 4},
-        {"\"\"", 0, 0},
-        {"'say \"hi\"'", 0, 8},
-        {"x = \"", -1, 0},
-        {"a\\b'", -1, 0},
-        {"\"one\" \"two\"", 6, 3},
+        {"x = \"abc\"", 4, 3}, {"x = \"a\\\"b\"", 4, 3},  {"s = 'it''s'", 4, 4},
+        {"\"\"", 0, 0},        {"'say \"hi\"'", 0, 8},    {"x = \"", -1, 0},
+        {"a\\b'", -1, 0},      {"\"one\" \"two\"", 6, 3},
     };
     ViewWindow* view = open(makeFile("strings.c", ""));
     Editor* e = view->editor();
@@ -84,13 +80,11 @@ TEST_F(Aids, BracePairAtTheCaret) {
         long brace, match;
     };
     const Case cases[] = {
-        {"f(a)", 4, 3, 1},    // after a closing parenthesis
-        {"f(a)", 1, 1, 3},    // on an opening one
-        {"x)(y", 2, 1, -1},   // before the caret wins, unmatched
-        {"(a)(b)", 3, 2, 0},  // between two braces: the one before
-        {"abc", 1, -1, -1},
-        {"", 0, -1, -1},
-        {"a[1]", 4, 3, 1},
+        {"f(a)", 4, 3, 1},   // after a closing parenthesis
+        {"f(a)", 1, 1, 3},   // on an opening one
+        {"x)(y", 2, 1, -1},  // before the caret wins, unmatched
+        {"(a)(b)", 3, 2, 0}, // between two braces: the one before
+        {"abc", 1, -1, -1},  {"", 0, -1, -1}, {"a[1]", 4, 3, 1},
     };
     ViewWindow* view = open(makeFile("braces.c", ""));
     Editor* e = view->editor();
@@ -98,7 +92,8 @@ TEST_F(Aids, BracePairAtTheCaret) {
         e->clearAll();
         e->addText(c.text);
         e->gotoPos(c.caret);
-        EXPECT_EQ(findMatchingBrace(), std::make_pair(c.brace, c.match)) << c.text << " @" << c.caret;
+        EXPECT_EQ(findMatchingBrace(), std::make_pair(c.brace, c.match))
+            << c.text << " @" << c.caret;
     }
     // The highlight guide goes to the smaller column of the pair.
     e->clearAll();
