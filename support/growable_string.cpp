@@ -132,14 +132,15 @@ GrowableString GrowableString::substring(std::uint32_t start, int count) const {
 // ---- GrowableString: changes ------------------------------------------------
 
 bool GrowableString::grow(std::uint32_t newLength) {
-    newLength = std::max(newLength, length_);
     std::uint64_t step = std::max<std::uint32_t>(growthStep_, 1);
     while (6 * step < newLength)
         step *= 2;
     // Fits: the loop stops once six steps reach newLength, itself 32-bit.
     growthStep_ = static_cast<std::uint32_t>(step);
 
-    const std::uint64_t newCapacity = newLength + step;
+    // Never smaller than the text it must keep: a call below the current
+    // length still holds every byte.
+    const std::uint64_t newCapacity = std::max<std::uint64_t>(newLength + step, length_);
     if (newCapacity > kMaxLength)
         return false;
     HeapText buffer = allocateBytes(newCapacity);

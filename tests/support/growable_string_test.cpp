@@ -70,7 +70,7 @@ TEST(GrowableString, GrowthDoublesTheStepWhileSixStepsFallShort) {
     const Case cases[] = {
         {64, 100, 164, 64},       {64, 384, 448, 64},    {64, 385, 513, 128},
         {64, 400, 528, 128},      {64, 1600, 2112, 512}, {1000, 6000, 7000, 1000},
-        {1000, 6001, 8001, 2000},
+        {1000, 6001, 8001, 2000}, {64, 0, 64, 64}, // below the text's length, still roomy
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << " to " << c.newLength);
@@ -88,6 +88,13 @@ TEST(GrowableString, GrowthDoublesTheStepWhileSixStepsFallShort) {
     ASSERT_TRUE(s.grow(200));
     EXPECT_EQ(s.capacity(), 328u);
     EXPECT_EQ(s.growthStep(), 128u);
+
+    // Growing below the length never drops a byte.
+    GrowableString full("0123456789");
+    full.setGrowthStep(1);
+    ASSERT_TRUE(full.grow(2));
+    EXPECT_EQ(full.capacity(), 10u);
+    EXPECT_EQ(shown(full), "0123456789");
 }
 
 TEST(GrowableString, AppendPutsTheSeparatorOnlyBetweenTexts) {

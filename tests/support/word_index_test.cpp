@@ -198,7 +198,7 @@ TEST(WordIndex, LargeResultsGrowInThousandByteSteps) {
     index.setText(text);
     const GrowableString all = index.nearestWords("word", 4);
     EXPECT_EQ(all.length(), text.size() - 1);
-    EXPECT_EQ(all.growthStep() % 1000, 0u);
+    EXPECT_EQ(all.growthStep(), 4000u) << "1000, doubled past 6000 and again past 12000 bytes";
     EXPECT_EQ(all.view().substr(0, 18), "word0 word1 word10");
 }
 
