@@ -22,8 +22,12 @@ int main(int argc, char* argv[]) {
         cwd = here;
         ::free(here);
     }
-    for (int i = 1; i < argc; ++i)
-        q32::openFile(q32::fullPathLexically(argv[i], cwd), true);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        // Without a current folder a relative name is opened as given.
+        const bool relative = arg.empty() || arg[0] != '/';
+        q32::openFile(relative && cwd.empty() ? arg : q32::fullPathLexically(arg, cwd), true);
+    }
     q32::rebuildWindowList();
     q32::refreshWindowListChecks();
 

@@ -73,8 +73,6 @@ FrameWindow::FrameWindow() {
     accelerators_ =
         new AcceleratorFilter(this, frameAcceleratorTable(), [this](int id) { command(id); });
 
-    // No view is open yet: the menus that act on a view start greyed.
-    setViewMenusEnabled(false);
     resize(900, 650);
 }
 

@@ -27,7 +27,9 @@ void WindowListStrip::addButton(int number, const std::string& text) {
     b->setCheckable(true);
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setText(QFile::decodeName(QByteArray::fromStdString(text)));
+    QString label = QFile::decodeName(QByteArray::fromStdString(text));
+    label.replace(QLatin1Char('&'), QStringLiteral("&&")); // a file name holds no mnemonic
+    b->setText(label);
     b->setFocusPolicy(Qt::NoFocus);
     // A button selects its file directly, so that buttons past the hundredth
     // never turn into other commands.

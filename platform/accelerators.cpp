@@ -1,6 +1,7 @@
 #include "platform/accelerators.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -36,6 +37,12 @@ int unshiftedDigit(int key) {
     }
 }
 
+bool nativeDigitRow() {
+    static const bool evdev = QGuiApplication::platformName() == QLatin1String("xcb") ||
+                              QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return evdev;
+}
+
 } // namespace
 
 AcceleratorFilter::AcceleratorFilter(QWidget* window, std::span<const Accelerator> table,
@@ -55,7 +62,12 @@ int AcceleratorFilter::commandFor(const QKeyEvent& event) const {
     int key = event.key();
     if (key == Qt::Key_Enter)
         key = Qt::Key_Return;
-    if (mods & Qt::ShiftModifier)
+    // Alt+digit names the key, not the character a layout puts on it: on
+    // X11 and Wayland the digit row has the key codes 10 (1) to 19 (0).
+    const quint32 code = event.nativeScanCode();
+    if ((mods & Qt::AltModifier) && code >= 10 && code <= 19 && nativeDigitRow())
+        key = code == 19 ? Qt::Key_0 : Qt::Key_1 + static_cast<int>(code - 10);
+    else if (mods & Qt::ShiftModifier)
         key = unshiftedDigit(key);
     if (key == Qt::Key_Backtab)
         key = Qt::Key_Tab;

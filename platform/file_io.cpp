@@ -150,10 +150,6 @@ FileResult writeWholeFile(const std::string& path, std::string_view bytes) {
     if (exists && ::access(target.c_str(), W_OK) != 0)
         return failure(errno);
 
-    // A file the user may not write is not replaced behind its back.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        return failure(errno);
-
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
                                : slash == 0               ? std::string("/")
@@ -162,8 +158,10 @@ FileResult writeWholeFile(const std::string& path, std::string_view bytes) {
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         const int err = errno;
-        // No temporary file here: an existing (writable) file is written in place.
-        if (exists)
+        // The folder takes no new file, but the (writable) file itself may be
+        // written in place. Any other failure, a full disk above all, leaves
+        // the old file alone.
+        if (exists && (err == EACCES || err == EPERM || err == EROFS))
             return writeInPlace(target, bytes);
         return failure(err);
     }

@@ -27,11 +27,18 @@ QMessageBox::Icon toQt(BoxIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Qt reads a filter's patterns from the parentheses of its text, so the text
+// carries the real pattern: "All Files (*.*)" is shown as "All Files (*)",
+// because "*.*" would hide every file without a dot in its name here.
 QString filterText(const FileDialog& d) {
     QStringList parts;
-    for (const FileFilter& f : d.filters)
-        parts << QString::fromUtf8(f.name) + QStringLiteral(" (") + QString::fromUtf8(f.pattern) +
-                     QStringLiteral(")");
+    for (const FileFilter& f : d.filters) {
+        QString name = QString::fromUtf8(f.name);
+        const qsizetype open = name.lastIndexOf(QStringLiteral(" ("));
+        if (open >= 0 && name.endsWith(QLatin1Char(')')))
+            name.truncate(open);
+        parts << name + QStringLiteral(" (") + QString::fromUtf8(f.pattern) + QStringLiteral(")");
+    }
     return parts.join(QStringLiteral(";;"));
 }
 
@@ -67,16 +74,34 @@ BoxAnswer QtPrompter::message(const MessageBox& box) {
     return box.buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
 }
 
-std::optional<std::vector<std::string>> QtPrompter::openFileNames(const FileDialog& d) {
-    QStringList names;
-    const QString start = QFile::decodeName(QByteArray::fromStdString(d.initialPath));
-    if (d.multipleSelection) {
-        names = QFileDialog::getOpenFileNames(d.owner, QString(), start, filterText(d));
-    } else {
-        const QString one = QFileDialog::getOpenFileName(d.owner, QString(), start, filterText(d));
-        if (!one.isEmpty())
-            names << one;
+namespace {
+
+// One dialog object for both directions, so that the default extension is
+// added before the dialog's own overwrite question sees the name.
+QStringList runFileDialog(const FileDialog& d, bool save) {
+    QFileDialog dialog(d.owner);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save             ? QFileDialog::AnyFile
+                       : d.multipleSelection ? QFileDialog::ExistingFiles
+                                             : QFileDialog::ExistingFile);
+    dialog.setNameFilter(filterText(d));
+    if (!d.defaultExtension.empty())
+        dialog.setDefaultSuffix(QString::fromUtf8(d.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !d.overwritePrompt);
+    if (!d.initialPath.empty()) {
+        const QFileInfo start(QFile::decodeName(QByteArray::fromStdString(d.initialPath)));
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
     }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> QtPrompter::openFileNames(const FileDialog& d) {
+    const QStringList names = runFileDialog(d, false);
     if (names.isEmpty())
         return std::nullopt;
     std::vector<std::string> out;
@@ -86,18 +111,10 @@ std::optional<std::vector<std::string>> QtPrompter::openFileNames(const FileDial
 }
 
 std::optional<std::string> QtPrompter::saveFileName(const FileDialog& d) {
-    QFileDialog::Options options;
-    if (!d.overwritePrompt)
-        options |= QFileDialog::DontConfirmOverwrite;
-    const QString start = QFile::decodeName(QByteArray::fromStdString(d.initialPath));
-    QString name =
-        QFileDialog::getSaveFileName(d.owner, QString(), start, filterText(d), nullptr, options);
-    if (name.isEmpty())
+    const QStringList names = runFileDialog(d, true);
+    if (names.isEmpty())
         return std::nullopt;
-    // A default extension is added to a name typed without one.
-    if (!d.defaultExtension.empty() && QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".") + QString::fromUtf8(d.defaultExtension);
-    return QFile::encodeName(name).toStdString();
+    return QFile::encodeName(names.front()).toStdString();
 }
 
 int QtPrompter::runDialog(QDialog& dialog) {

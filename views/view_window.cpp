@@ -249,8 +249,8 @@ ViewWindow* createView() {
 
     if (pendingViewTop != 0) {
         const QRect client = mdiClient->viewport()->rect();
-        if (pendingViewTop < client.bottom())
-            view->setGeometry(0, pendingViewTop, client.width(), client.bottom() - pendingViewTop);
+        if (pendingViewTop < client.height())
+            view->setGeometry(0, pendingViewTop, client.width(), client.height() - pendingViewTop);
     }
     pendingViewTop = 0;
 

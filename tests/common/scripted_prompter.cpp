@@ -16,10 +16,8 @@ ScriptedPrompter::~ScriptedPrompter() {
 BoxAnswer ScriptedPrompter::message(const MessageBox& box) {
     boxes_.push_back({box.text, box.caption, box.icon, box.buttons, box.owner});
     if (answers_.empty()) {
-        if (box.buttons == BoxButtons::Ok)
-            return BoxAnswer::Ok; // a notice needs no scripted answer; it is recorded
-        ADD_FAILURE() << "unexpected question: \"" << box.text << "\" (" << box.caption << ")";
-        return BoxAnswer::Cancel;
+        ADD_FAILURE() << "unexpected box: \"" << box.text << "\" (" << box.caption << ")";
+        return box.buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
     }
     const BoxAnswer a = answers_.front();
     answers_.pop_front();

@@ -32,6 +32,8 @@ public:
 
     // What the next message box answers.
     void answer(BoxAnswer a) { answers_.push_back(a); }
+    // The next box is a notice, confirmed with OK.
+    void expectNotice() { answers_.push_back(BoxAnswer::Ok); }
     // What the next Open dialog returns (nothing: cancelled).
     void openFiles(std::optional<std::vector<std::string>> names) {
         opens_.push_back(std::move(names));

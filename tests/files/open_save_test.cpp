@@ -6,6 +6,7 @@
 #include "files/save_file.h"
 #include "platform/file_io.h"
 
+#include <QMdiArea>
 #include <QToolButton>
 
 #include <cerrno>
@@ -17,7 +18,8 @@ namespace {
 using Files = FrameFixture;
 
 // NUL bytes, bytes above 127 and all three line ends.
-const std::string kAwkward = std::string("one\r\ntwo\nthree\rfo\0ur \xe9\xff\x80\r\n", 28);
+constexpr char kAwkwardBytes[] = "one\r\ntwo\nthree\rfo\0ur \xe9\xff\x80\r\n";
+const std::string kAwkward(kAwkwardBytes, sizeof kAwkwardBytes - 1);
 
 TEST_F(Files, OpenKeepsEveryByteAndStartsClean) {
     const std::string path = makeFile("awkward.c", kAwkward);
@@ -51,8 +53,12 @@ TEST_F(Files, EmptyFileOpensAndSavesEmpty) {
     EXPECT_EQ(view->editor()->length(), 0);
     EXPECT_EQ(frame->statusText(0), "Opened...");
     makeFile("empty.txt", "junk");
+    type("x");
+    frame->command(CmdUndo);
     EXPECT_EQ(saveFile(view, 0), 1);
     EXPECT_EQ(readFile(path), "");
+    EXPECT_EQ(frame->statusText(0), "Saved...");
+    EXPECT_EQ(view->record()->modified, 0);
 }
 
 TEST_F(Files, UnreadableFileLeavesAnEmptyUntitledView) {
@@ -63,6 +69,7 @@ TEST_F(Files, UnreadableFileLeavesAnEmptyUntitledView) {
     const Case cases[] = {{pathIn("missing.txt"), ENOENT}, {dir.path().toStdString(), EISDIR}};
     for (const Case& c : cases) {
         prompter.clearRecord();
+        prompter.expectNotice();
         frame->setStatus("before", "");
         openFile(c.path, false);
         settle();
@@ -172,6 +179,7 @@ TEST_F(Files, FailedSaveReportsAndKeepsTheOldFile) {
     ViewWindow* view = open(path);
     type("changed ");
     injectWriteFault(ENOSPC, 3); // the disk fills up midway
+    prompter.expectNotice();
     frame->command(CmdSave);
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].text, std::strerror(ENOSPC));
@@ -184,6 +192,7 @@ TEST_F(Files, FailedSaveReportsAndKeepsTheOldFile) {
     clearWriteFault();
     prompter.clearRecord();
     prompter.saveAs(pathIn("no/such/folder/x.txt"));
+    prompter.expectNotice();
     EXPECT_EQ(saveFile(view, 1), 0);
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].text, std::strerror(ENOENT));
@@ -195,6 +204,7 @@ TEST_F(Files, CloseQuestionYesWithAFailingSaveKeepsTheView) {
     type("x");
     injectWriteFault(EIO, 0);
     prompter.answer(BoxAnswer::Yes);
+    prompter.expectNotice();
     frame->command(CmdClose);
     settle();
     EXPECT_EQ(ViewTable[0], view);
@@ -220,6 +230,48 @@ TEST_F(Files, SaveAllAsksForEveryModifiedViewAndGoesOnAfterCancel) {
     EXPECT_EQ(readFile(b), "2b");
     EXPECT_EQ(ViewTable[0]->record()->modified, 1);
     EXPECT_EQ(ViewTable[1]->record()->modified, 0);
+}
+
+TEST_F(Files, SaveAsRenamesEveryViewOfTheDocumentAndSetsItUpAgain) {
+    const std::string a = makeFile("a.txt", "print(1)\n");
+    ViewWindow* first = open(a);
+    frame->command(CmdOpenCopy);
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* second = ViewTable[1];
+    ViewWindow* named = ViewTable[2];
+    named->setCaption("kept");
+    frame->command(CmdNew);
+    ViewWindow* other = active();
+    frame->mdiArea()->setActiveSubWindow(first);
+    const std::string b = pathIn("b.py");
+    prompter.saveAs(b);
+    frame->command(CmdSaveAs);
+    settle();
+    EXPECT_EQ(first->caption(), b);
+    EXPECT_EQ(second->caption(), b);
+    EXPECT_EQ(named->caption(), "kept");
+    EXPECT_EQ(other->caption(), "[Untitled]");
+    EXPECT_EQ(first->editor()->lexer(), 2) << "the active view is set up as Python at once";
+    EXPECT_EQ(readFile(a), "print(1)\n");
+    EXPECT_EQ(readFile(b), "print(1)\n");
+}
+
+TEST_F(Files, SaveAllAsksOnceForADocumentSavedThroughItsFirstView) {
+    const std::string a = makeFile("a.txt", "a");
+    open(a);
+    frame->command(CmdOpenCopy);
+    type("1");
+    prompter.answer(BoxAnswer::Yes);
+    frame->command(CmdSaveAll);
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(readFile(a), "1a");
+
+    type("2");
+    prompter.answer(BoxAnswer::No);
+    prompter.answer(BoxAnswer::No);
+    frame->command(CmdSaveAll);
+    EXPECT_EQ(prompter.boxes().size(), 3u) << "refused with No: asked once per view";
 }
 
 } // namespace

@@ -86,6 +86,7 @@ TEST_F(Sessions, LoadOpensEachFileOnceAndAsksNothing) {
 
 TEST_F(Sessions, LoadFailuresAndMissingFiles) {
     prompter.openFiles(std::vector<std::string>{pathIn("none.ses")});
+    prompter.expectNotice();
     frame->command(CmdLoadSession);
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].caption, "Cannot load session");
@@ -96,6 +97,7 @@ TEST_F(Sessions, LoadFailuresAndMissingFiles) {
     const std::string session =
         makeFile("gone.ses", pathIn("gone.c") + "\r\n" + makeFile("here.c", "h") + "\r\n");
     prompter.openFiles(std::vector<std::string>{session});
+    prompter.expectNotice();
     frame->command(CmdLoadSession);
     settle();
     ASSERT_EQ(prompter.boxes().size(), 1u);
@@ -108,6 +110,7 @@ TEST_F(Sessions, FailedSaveKeepsTheOldSessionFile) {
     const std::string session = makeFile("old.ses", "/kept/path\r\n");
     injectWriteFault(ENOSPC, 2);
     prompter.saveAs(session);
+    prompter.expectNotice();
     EXPECT_EQ(saveSession(), 0);
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].caption, "Could not save session");

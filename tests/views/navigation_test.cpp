@@ -109,6 +109,7 @@ TEST_F(Navigation, OpenNextBelowPlacesOnlyTheNextView) {
     EXPECT_EQ(copy->geometry().top(), armed);
     EXPECT_EQ(copy->geometry().left(), 0);
     EXPECT_EQ(copy->geometry().width(), client.width());
+    EXPECT_EQ(copy->geometry().bottom(), client.bottom()) << "down to the client's bottom edge";
     EXPECT_EQ(pendingViewTop, 0);
 
     frame->command(CmdOpenCopy);
@@ -144,6 +145,18 @@ TEST_F(Navigation, WindowListShowsOneFileAtATime) {
     EXPECT_EQ(active(), b1);
     EXPECT_TRUE(strip->button(1)->isChecked());
 
+    // A file whose last active view was closed: its view latest in the table.
+    frame->mdiArea()->setActiveSubWindow(b1);
+    a2->close();
+    settle();
+    press(Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(active(), a1);
+    a1->record()->lastView = a1;
+    frame->command(CmdOpenCopy);
+    settle();
+    a2 = active();
+    press(Qt::Key_2, Qt::AltModifier);
+
     // A hidden view chosen from the Window menu is shown; the other stays hidden.
     fillWindowMenuEntries();
     frame->command(CmdWindowMenuFirst + 0); // a1, first in the table
@@ -167,6 +180,13 @@ TEST_F(Navigation, WindowMenuListsEveryViewByCaption) {
     EXPECT_EQ(texts,
               QStringList({"&1 " + QString::fromStdString(pathIn("one.txt")),
                            "&2 " + QString::fromStdString(pathIn("one.txt")), "&3 [Untitled]"}));
+}
+
+TEST_F(Navigation, ButtonLabelsShowFileNamesAsTheyAre) {
+    open(makeFile("R&D notes.txt", "x"));
+    rebuildWindowList();
+    QToolButton* b = frame->windowList()->button(0);
+    EXPECT_EQ(b->text(), "1: R&&D notes.txt") << "the & is shown, not taken as a mnemonic";
 }
 
 TEST_F(Navigation, ButtonsPastTheHundredthSelectTheirFile) {

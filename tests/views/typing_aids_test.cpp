@@ -120,6 +120,13 @@ TEST_F(Aids, BookmarksWrapAndBelongToTheDocument) {
     press(Qt::Key_F2);
     EXPECT_EQ(caretLine(), 4);
 
+    // Ctrl+F2 twice leaves no bookmark.
+    e->gotoPos(e->positionFromLine(3));
+    press(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_TRUE(hasBookmark(3));
+    press(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_FALSE(hasBookmark(3));
+
     // Shared with every view of the file.
     frame->command(CmdOpenCopy);
     settle();

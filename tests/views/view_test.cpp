@@ -108,6 +108,7 @@ TEST_F(Views, AFullTableRefusesANewViewWithAMessage) {
     for (int i = 0; i < kViewSlots; ++i)
         ASSERT_NE(createView(), nullptr) << i;
     EXPECT_EQ(freeViewSlotCount(), 0);
+    prompter.expectNotice();
     EXPECT_EQ(createView(), nullptr);
     EXPECT_EQ(liveViews(), kViewSlots);
     ASSERT_EQ(prompter.boxes().size(), 1u);
