@@ -77,6 +77,12 @@ FrameWindow::FrameWindow() {
 }
 
 FrameWindow::~FrameWindow() {
+    // The children go while this object can still take their signals: no
+    // key, activation or close reaches a half-destroyed frame.
+    delete accelerators_;
+    accelerators_ = nullptr;
+    disconnect(mdi_, nullptr, this, nullptr);
+    delete takeCentralWidget();
     if (frameWindow == this) {
         frameWindow = nullptr;
         mdiClient = nullptr;
