@@ -115,10 +115,6 @@ void FrameWindow::setViewMenusEnabled(bool enabled) {
         menus_.setItemEnabled(id, enabled);
 }
 
-void FrameWindow::viewActivated(ViewWindow*) {
-    refreshWindowListChecks();
-}
-
 void FrameWindow::viewClosed(ViewWindow* view) {
     if (lastActivated_ == view) {
         lastActivated_ = nullptr;
@@ -211,14 +207,13 @@ void FrameWindow::command(int id) {
     case CmdExit:
         close();
         return;
-    case CmdNew:
-        if (ViewWindow* view = createView()) {
-            rebuildWindowList();
+    case CmdNew: {
+        ViewWindow* view = createView();
+        rebuildWindowList();
+        if (view)
             view->setGeometry(QRect(QPoint(0, 0), mdi_->viewport()->size()));
-        } else {
-            rebuildWindowList();
-        }
         return;
+    }
     case CmdOpen:
         showOpenDialog();
         rebuildWindowList();

@@ -42,7 +42,6 @@ public:
 
     // Menu enable state that follows view activation.
     void setViewMenusEnabled(bool enabled);
-    void viewActivated(ViewWindow* view);
     void viewClosed(ViewWindow* view);
 
     // Closes every view in table order; false when one of them stayed open.

@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/frame_window.h"
+#include "app/window_list.h"
 #include "files/save_file.h"
 #include "languages/language_setup.h"
 #include "platform/prompter.h"
@@ -119,8 +120,7 @@ void ViewWindow::activated() {
     editor_->setFocus();
     if (record_)
         record_->lastView = this;
-    if (frameWindow)
-        frameWindow->viewActivated(this);
+    refreshWindowListChecks();
     if (frameWindow)
         frameWindow->setViewMenusEnabled(true);
     refreshMenuState(this);
