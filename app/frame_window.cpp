@@ -1,17 +1,18 @@
 #include "app/frame_window.h"
 
 #include "app/about_box.h"
-#include "app/commands.h"
 #include "app/menu_table.h"
 #include "app/window_list.h"
 #include "files/open_file.h"
 #include "files/session.h"
 #include "languages/language_setup.h"
 #include "platform/prompter.h"
+#include "views/commands.h"
 #include "views/document_record.h"
 #include "views/view_navigation.h"
 #include "views/view_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -41,7 +42,8 @@ private:
 FrameWindow::FrameWindow() {
     frameWindow = this;
     setWindowTitle(QStringLiteral("Quillet32"));
-    setWindowIcon(QIcon(QStringLiteral(":/quillet32.svg")));
+    // Set once for the application, so that every view's title bar shows it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet32.svg")));
 
     menus_.build(menuBar(), frameMenuTable(), [this](int id) { command(id); });
     for (int position = MenuFile; position <= MenuHelp; ++position) {
@@ -62,6 +64,7 @@ FrameWindow::FrameWindow() {
     mdiClient = mdi_;
     setCentralWidget(client);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &FrameWindow::onSubWindowActivated);
+    mdi_->viewport()->installEventFilter(this);
 
     statusLabel_ = new QLabel(QStringLiteral("Hi there :)"));
     statusLabel_->setFixedWidth(100);
@@ -82,6 +85,7 @@ FrameWindow::~FrameWindow() {
     delete accelerators_;
     accelerators_ = nullptr;
     disconnect(mdi_, nullptr, this, nullptr);
+    mdi_->viewport()->removeEventFilter(this);
     delete takeCentralWidget();
     if (frameWindow == this) {
         frameWindow = nullptr;
@@ -115,21 +119,112 @@ void FrameWindow::setViewMenusEnabled(bool enabled) {
         menus_.setItemEnabled(id, enabled);
 }
 
-void FrameWindow::viewClosed(ViewWindow* view) {
-    if (lastActivated_ == view) {
-        lastActivated_ = nullptr;
-        setViewMenusEnabled(false);
-    }
+void FrameWindow::updateWindowList() {
+    if (!closingAll_)
+        rebuildWindowList();
+}
+
+void FrameWindow::updateWindowListChecks() {
+    if (!closingAll_)
+        refreshWindowListChecks();
+}
+
+void FrameWindow::updateWindowListEntry(const DocumentRecord* record) {
+    if (!closingAll_)
+        refreshWindowListEntry(record);
+}
+
+ViewWindow* FrameWindow::activeViewWindow() const {
+    return active_ && !active_->isDetached() ? active_.data() : nullptr;
+}
+
+std::vector<ViewWindow*> FrameWindow::activationOrder() const {
+    std::vector<ViewWindow*> order;
+    for (const QPointer<ViewWindow>& view : history_)
+        if (view && !view->isDetached())
+            order.push_back(view);
+    return order;
+}
+
+void FrameWindow::noteActivation(ViewWindow* view) {
+    history_.erase(
+        std::remove_if(history_.begin(), history_.end(),
+                       [view](const QPointer<ViewWindow>& p) { return !p || p == view; }),
+        history_.end());
+    history_.insert(history_.begin(), view);
+    if (view == active_)
+        return;
+    if (active_ && !active_->isDetached())
+        active_->deactivated();
+    active_ = view;
+    view->activated();
 }
 
 void FrameWindow::onSubWindowActivated(QMdiSubWindow* window) {
-    auto* view = qobject_cast<ViewWindow*>(window);
-    if (!view || view->isDetached() || view == lastActivated_)
+    // While a view closes or shrinks to its title bar, the MDI area activates
+    // whatever it likes; the choice is made in viewLeft instead.
+    if (leaving_ > 0)
         return;
-    if (lastActivated_ && !lastActivated_->isDetached())
-        lastActivated_->deactivated();
-    lastActivated_ = view;
-    view->activated();
+    auto* view = qobject_cast<ViewWindow*>(window);
+    // Null when the frame itself loses the focus: the active view stays.
+    if (!view || view->isDetached())
+        return;
+    noteActivation(view);
+}
+
+void FrameWindow::viewLeaving(ViewWindow*) {
+    ++leaving_;
+}
+
+void FrameWindow::viewLeft(ViewWindow* view) {
+    if (leaving_ > 0)
+        --leaving_;
+    const auto shown = [](ViewWindow* v) {
+        return v && !v->isDetached() && v->isVisible() && !v->isMinimized();
+    };
+    if (active_ && active_ != view && shown(active_)) {
+        // A view in the background went: the active one keeps the keyboard.
+        if (mdi_->currentSubWindow() != active_) {
+            ++leaving_;
+            mdi_->setActiveSubWindow(active_);
+            --leaving_;
+        }
+    } else {
+        // The view active before this one, if it is still shown, comes back;
+        // a hidden or minimised view is never chosen.
+        ViewWindow* chosen = nullptr;
+        for (const QPointer<ViewWindow>& candidate : history_)
+            if (candidate != view && shown(candidate)) {
+                chosen = candidate;
+                break;
+            }
+        if (chosen) {
+            mdi_->setActiveSubWindow(chosen);
+            noteActivation(chosen);
+            chosen->editor()->setFocus();
+        } else {
+            if (active_ && !active_->isDetached())
+                active_->deactivated();
+            active_ = nullptr;
+            ++leaving_;
+            mdi_->setActiveSubWindow(nullptr);
+            --leaving_;
+            setViewMenusEnabled(false);
+            mdi_->setFocus();
+        }
+    }
+    updateWindowList();
+}
+
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Views that fill the area, or their share of it, keep doing so as the
+    // area changes size (the frame resized, the window list taking a row,
+    // scroll bars coming or going).
+    if (watched == mdi_->viewport() && event->type() == QEvent::Resize)
+        for (ViewWindow* view : ViewTable)
+            if (view)
+                view->followArea(mdi_->viewport()->size());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void FrameWindow::changeEvent(QEvent* event) {
@@ -140,15 +235,21 @@ void FrameWindow::changeEvent(QEvent* event) {
 }
 
 bool FrameWindow::closeAllViews() {
+    closingAll_ = true;
+    bool allClosed = true;
     for (int slot = 0; slot < kViewSlots; ++slot) {
         ViewWindow* view = ViewTable[slot];
         if (!view)
             continue;
         view->close();
-        if (ViewTable[slot] == view)
-            return false; // the user kept this one: the rest stay as they are
+        if (ViewTable[slot] == view) {
+            allClosed = false; // the user kept this one: the rest stay as they are
+            break;
+        }
     }
-    return true;
+    closingAll_ = false;
+    rebuildWindowList();
+    return allClosed;
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {
@@ -168,26 +269,43 @@ void FrameWindow::zoom(int percent) {
 }
 
 void FrameWindow::tile(bool sideBySide) {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : mdi_->subWindowList())
-        if (w->isVisible() && !w->isMinimized())
-            windows << w;
-    if (windows.isEmpty())
+    std::vector<ViewWindow*> windows;
+    for (ViewWindow* view : ViewTable)
+        if (view && view->isVisible() && !view->isMinimized())
+            windows.push_back(view);
+    if (windows.empty())
         return;
-    const QSize area = mdi_->viewport()->size();
-    const int n = static_cast<int>(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* w = windows[i];
+    const double n = static_cast<double>(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        ViewWindow* w = windows[i];
         if (w->isMaximized())
             w->showNormal();
-        if (sideBySide) {
-            const int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
-            w->setGeometry(x0, 0, x1 - x0, area.height());
-        } else {
-            const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
-            w->setGeometry(0, y0, area.width(), y1 - y0);
-        }
+        const double from = static_cast<double>(i) / n, to = static_cast<double>(i + 1) / n;
+        w->setAreaShare(sideBySide ? QRectF(from, 0, to - from, 1) : QRectF(0, from, 1, to - from));
     }
+}
+
+void FrameWindow::cascade() {
+    // Least recently active first, so that the active view ends on top.
+    std::vector<ViewWindow*> windows;
+    for (ViewWindow* view : activationOrder())
+        if (view->isVisible() && !view->isMinimized())
+            windows.insert(windows.begin(), view);
+    for (ViewWindow* view : ViewTable) // shown views never activated yet go first
+        if (view && view->isVisible() && !view->isMinimized() &&
+            std::find(windows.begin(), windows.end(), view) == windows.end())
+            windows.insert(windows.begin(), view);
+    const QSize area = mdi_->viewport()->size();
+    const int count = static_cast<int>(windows.size());
+    for (int i = 0; i < count; ++i) {
+        ViewWindow* w = windows[static_cast<size_t>(i)];
+        if (w->isMaximized())
+            w->showNormal();
+        w->setGeometry(cascadedGeometry(w, area, i, count));
+        w->raise();
+    }
+    if (ViewWindow* view = activeViewWindow())
+        view->editor()->setFocus();
 }
 
 void FrameWindow::command(int id) {
@@ -211,7 +329,7 @@ void FrameWindow::command(int id) {
         ViewWindow* view = createView();
         rebuildWindowList();
         if (view)
-            view->setGeometry(QRect(QPoint(0, 0), mdi_->viewport()->size()));
+            view->setAreaShare(QRectF(0, 0, 1, 1));
         return;
     }
     case CmdOpen:
@@ -219,7 +337,7 @@ void FrameWindow::command(int id) {
         rebuildWindowList();
         return;
     case CmdCascade:
-        mdi_->cascadeSubWindows();
+        cascade();
         return;
     case CmdTileVertical:
         tile(true);
@@ -246,7 +364,6 @@ void FrameWindow::command(int id) {
     case CmdClose:
         if (ViewWindow* view = activeView())
             view->close();
-        rebuildWindowList();
         return;
     case CmdAbout:
         about();

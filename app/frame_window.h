@@ -4,12 +4,15 @@
 
 #include "platform/accelerators.h"
 #include "platform/menu_bar.h"
+#include "views/document_record.h"
+#include "views/frame_services.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMdiArea;
@@ -20,7 +23,7 @@ namespace q32 {
 class ViewWindow;
 class WindowListStrip;
 
-class FrameWindow : public QMainWindow {
+class FrameWindow : public QMainWindow, public FrameServices {
     Q_OBJECT
 public:
     FrameWindow();
@@ -29,32 +32,43 @@ public:
     // Every menu command and accelerator arrives here.
     void command(int id);
 
-    MenuBar& menus() { return menus_; }
     QMdiArea* mdiArea() const { return mdi_; }
     WindowListStrip* windowList() const { return strip_; }
 
-    // Status bar: part 0 a short label, part 1 the detail.
-    void setStatus(const std::string& label, const std::string& detail);
-    std::string statusText(int part) const;
+    // What the modules below reach through their seam.
+    QWidget* ownerWidget() override { return this; }
+    MenuBar& menus() override { return menus_; }
+    void setStatus(const std::string& label, const std::string& detail) override;
+    std::string statusText(int part) const override;
+    void updateWindowList() override;
+    void updateWindowListChecks() override;
+    void updateWindowListEntry(const DocumentRecord* record) override;
+    void setViewMenusEnabled(bool enabled) override;
+    ViewWindow* activeViewWindow() const override;
+    void viewLeaving(ViewWindow* view) override;
+    void viewLeft(ViewWindow* view) override;
 
     // Places the strip (as many rows as its buttons need) above the MDI area.
     void layoutFrame();
 
-    // Menu enable state that follows view activation.
-    void setViewMenusEnabled(bool enabled);
-    void viewClosed(ViewWindow* view);
-
     // Closes every view in table order; false when one of them stayed open.
     bool closeAllViews();
+
+    // Views in activation order, the most recent first (live ones only).
+    std::vector<ViewWindow*> activationOrder() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void onSubWindowActivated(QMdiSubWindow* window);
+    // Makes `view` the active view: the keyboard, the menus and the list follow.
+    void noteActivation(ViewWindow* view);
     void zoom(int percent);
     void tile(bool sideBySide);
+    void cascade();
     void about();
 
     MenuBar menus_;
@@ -63,7 +77,15 @@ private:
     QLabel* statusLabel_ = nullptr;
     QLabel* statusDetail_ = nullptr;
     AcceleratorFilter* accelerators_ = nullptr;
-    QPointer<ViewWindow> lastActivated_;
+    QPointer<ViewWindow> active_;
+    std::vector<QPointer<ViewWindow>> history_; // activation order, most recent first
+    int leaving_ = 0;                           // views between viewLeaving and viewLeft
+    bool closingAll_ = false;                   // Exit: the list is rebuilt once at the end
 };
+
+// The frame behind the modules' seam, for the frame's own parts.
+inline FrameWindow* theFrame() {
+    return static_cast<FrameWindow*>(frameWindow);
+}
 
 } // namespace q32

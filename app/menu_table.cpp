@@ -1,22 +1,26 @@
 #include "app/menu_table.h"
 
-#include "app/commands.h"
+#include "views/commands.h"
 
 namespace q32 {
 namespace {
 
 using E = MenuEntry;
 constexpr E popup(const char* text) {
-    return {E::Popup, 0, text, false};
+    return {E::Popup, 0, text, false, false};
 }
 constexpr E end() {
-    return {E::EndPopup, 0, nullptr, false};
+    return {E::EndPopup, 0, nullptr, false, false};
 }
 constexpr E sep() {
-    return {E::Separator, 0, nullptr, false};
+    return {E::Separator, 0, nullptr, false, false};
 }
-constexpr E item(int id, const char* text, bool checked = false) {
-    return {E::Item, id, text, checked};
+constexpr E item(int id, const char* text) {
+    return {E::Item, id, text, false, false};
+}
+// An item that carries a check mark, checked or not.
+constexpr E option(int id, const char* text, bool checked = false) {
+    return {E::Item, id, text, checked, true};
 }
 
 constexpr MenuEntry kMenu[] = {
@@ -48,8 +52,8 @@ constexpr MenuEntry kMenu[] = {
     item(CmdCompleteWord, "Complete &Word\tCtrl+Enter"),
     sep(),
     item(CmdClearCalltip, "Clear Current Ca&lltip\tAlt+Enter"),
-    item(CmdCalltipsEnabled, "Calltips &Enabled", true),
-    item(CmdAutoIndentation, "Auto &Indentation\tAlt+I", true),
+    option(CmdCalltipsEnabled, "Calltips &Enabled", true),
+    option(CmdAutoIndentation, "Auto &Indentation\tAlt+I", true),
     end(),
 
     popup("&Search"),
@@ -81,15 +85,15 @@ constexpr MenuEntry kMenu[] = {
     item(CmdScrollUp, "Scroll &Up\tAlt+U"),
     item(CmdScrollDown, "Scroll &Down\tAlt+D"),
     sep(),
-    item(CmdMonospacedFont, "&Monospaced Font"),
-    item(CmdReadOnly, "&Read Only"),
-    item(CmdWrapLines, "&Wrap Lines"),
+    option(CmdMonospacedFont, "&Monospaced Font"),
+    option(CmdReadOnly, "&Read Only"),
+    option(CmdWrapLines, "&Wrap Lines"),
     sep(),
     popup("&Tab Width"),
-    item(CmdTabWidth1, "&1 Space"),
-    item(CmdTabWidth2, "&2 Spaces"),
-    item(CmdTabWidth4, "&4 Spaces"),
-    item(CmdTabWidth8, "&8 Spaces", true),
+    option(CmdTabWidth1, "&1 Space"),
+    option(CmdTabWidth2, "&2 Spaces"),
+    option(CmdTabWidth4, "&4 Spaces"),
+    option(CmdTabWidth8, "&8 Spaces", true),
     end(),
     end(),
 
@@ -100,13 +104,13 @@ constexpr MenuEntry kMenu[] = {
     end(),
     item(CmdCascade, "&Cascade"),
     popup("&Zoom"),
-    item(40380, "&80%"),
-    item(40390, "&90%"),
-    item(40400, "1&00%", true),
-    item(40410, "1&10%"),
-    item(40425, "1&25%"),
-    item(40450, "1&50%"),
-    item(40475, "1&75%"),
+    option(40380, "&80%"),
+    option(40390, "&90%"),
+    option(40400, "1&00%", true),
+    option(40410, "1&10%"),
+    option(40425, "1&25%"),
+    option(40450, "1&50%"),
+    option(40475, "1&75%"),
     end(),
     sep(),
     item(CmdOpenCopy, "&Open Copy"),

@@ -1,7 +1,7 @@
 #include "app/window_list.h"
 
-#include "app/commands.h"
 #include "app/frame_window.h"
+#include "views/commands.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
@@ -22,14 +22,11 @@ void WindowListStrip::clear() {
     buttons_.clear();
 }
 
-void WindowListStrip::addButton(int number, const std::string& text) {
+void WindowListStrip::addButton(int number, const std::string& path, bool modified) {
     auto* b = new QToolButton(this);
     b->setCheckable(true);
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QString label = QFile::decodeName(QByteArray::fromStdString(text));
-    label.replace(QLatin1Char('&'), QStringLiteral("&&")); // a file name holds no mnemonic
-    b->setText(label);
     b->setFocusPolicy(Qt::NoFocus);
     // A button selects its file directly, so that buttons past the hundredth
     // never turn into other commands.
@@ -41,6 +38,24 @@ void WindowListStrip::addButton(int number, const std::string& text) {
     if (static_cast<int>(buttons_.size()) <= number)
         buttons_.resize(static_cast<size_t>(number) + 1, nullptr);
     buttons_[static_cast<size_t>(number)] = b;
+    setButtonState(number, path, modified);
+}
+
+void WindowListStrip::setButtonState(int number, const std::string& path, bool modified) {
+    QToolButton* b = button(number);
+    if (!b)
+        return;
+    // "*" after the name while the file has unsaved changes.
+    QString label = QFile::decodeName(
+        QByteArray::fromStdString(windowListLabel(number + 1, path) + (modified ? "*" : "")));
+    label.replace(QLatin1Char('&'), QStringLiteral("&&")); // a file name holds no mnemonic
+    if (b->text() != label)
+        b->setText(label);
+    // The full path tells apart two files of one name from different folders.
+    const QString tip = path.empty() ? QStringLiteral("[Untitled]")
+                                     : QFile::decodeName(QByteArray::fromStdString(path));
+    if (b->toolTip() != tip)
+        b->setToolTip(tip);
 }
 
 QToolButton* WindowListStrip::button(int number) const {
@@ -84,7 +99,7 @@ void rebuildWindowList() {
             view->record()->listedMark = 0;
     if (!frameWindow)
         return;
-    WindowListStrip* strip = frameWindow->windowList();
+    WindowListStrip* strip = theFrame()->windowList();
     strip->clear();
     int next = 0;
     for (ViewWindow* view : ViewTable) {
@@ -92,18 +107,18 @@ void rebuildWindowList() {
         if (!record || record->listedMark)
             continue;
         record->listedMark = 1;
-        strip->addButton(next, windowListLabel(next + 1, record->path));
+        strip->addButton(next, record->path, record->modified != 0);
         record->windowNumber = next;
         ++next;
     }
-    frameWindow->layoutFrame();
+    theFrame()->layoutFrame();
     refreshWindowListChecks();
 }
 
 void refreshWindowListChecks() {
     if (!frameWindow)
         return;
-    WindowListStrip* strip = frameWindow->windowList();
+    WindowListStrip* strip = theFrame()->windowList();
     ViewWindow* active = activeView();
     const DocumentRecord* current = active ? active->record() : nullptr;
     for (ViewWindow* view : ViewTable) {
@@ -115,6 +130,21 @@ void refreshWindowListChecks() {
                 b->setChecked(wanted);
         }
     }
+}
+
+void refreshWindowListEntry(const DocumentRecord* record) {
+    if (!frameWindow || !record)
+        return;
+    FrameWindow* frame = theFrame();
+    WindowListStrip* strip = frame->windowList();
+    const QString before = strip->button(record->windowNumber)
+                               ? strip->button(record->windowNumber)->text()
+                               : QString();
+    strip->setButtonState(record->windowNumber, record->path, record->modified != 0);
+    // A longer or shorter label may move buttons to another row.
+    if (strip->button(record->windowNumber) &&
+        strip->button(record->windowNumber)->text() != before)
+        frame->layoutFrame();
 }
 
 void selectWindowListEntry(int number) {
@@ -159,7 +189,7 @@ const char* const kViewEntry = "quillet32ViewEntry";
 void fillWindowMenuEntries() {
     if (!frameWindow)
         return;
-    QMenu* menu = frameWindow->menus().topLevel(MenuWindow);
+    QMenu* menu = theFrame()->menus().topLevel(MenuWindow);
     for (QAction* a : menu->actions()) {
         if (a->property(kViewEntry).isValid()) {
             menu->removeAction(a);
@@ -185,7 +215,7 @@ void fillWindowMenuEntries() {
         }
         QObject::connect(a, &QAction::triggered, a, [index] {
             if (frameWindow)
-                frameWindow->command(CmdWindowMenuFirst + index);
+                theFrame()->command(CmdWindowMenuFirst + index);
         });
         a->setProperty(kViewEntry, true);
         windowMenuViews.push_back(view);

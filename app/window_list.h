@@ -10,6 +10,10 @@
 class QToolButton;
 
 namespace q32 {
+struct DocumentRecord;
+}
+
+namespace q32 {
 
 class WindowListStrip : public QWidget {
     Q_OBJECT
@@ -17,8 +21,10 @@ public:
     explicit WindowListStrip(QWidget* parent = nullptr);
 
     void clear();
-    // Adds the button of window-list entry `number` (0-based).
-    void addButton(int number, const std::string& text);
+    // Adds the button of window-list entry `number` (0-based) for the file
+    // at `path`, marked when the file has unsaved changes.
+    void addButton(int number, const std::string& path, bool modified);
+    void setButtonState(int number, const std::string& path, bool modified);
     int buttonCount() const { return static_cast<int>(buttons_.size()); }
     QToolButton* button(int number) const;
 
@@ -34,6 +40,8 @@ std::string windowListLabel(int number, const std::string& path);
 
 void rebuildWindowList();
 void refreshWindowListChecks();
+// Relabels the button of one file after it was saved, changed or renamed.
+void refreshWindowListEntry(const DocumentRecord* record);
 // Shows the views of window-list entry `number` and hides all others.
 void selectWindowListEntry(int number);
 // The Window menu's view entries, rebuilt as the menu opens.

@@ -1,9 +1,9 @@
 #include "files/open_file.h"
 
-#include "app/frame_window.h"
 #include "languages/language_setup.h"
 #include "platform/file_io.h"
 #include "platform/prompter.h"
+#include "views/frame_services.h"
 #include "views/view_window.h"
 
 #include <QMdiArea>
@@ -14,7 +14,7 @@ namespace q32 {
 
 void showOpenDialog() {
     FileDialog dialog;
-    dialog.owner = frameWindow;
+    dialog.owner = frameOwner();
     dialog.multipleSelection = true;
     dialog.mustExist = true;
     const auto names = prompter().openFileNames(dialog);
@@ -36,7 +36,7 @@ void openFile(const std::string& path, bool quiet) {
         box.caption = "Quillet32";
         box.icon = BoxIcon::Question;
         box.buttons = BoxButtons::YesNo;
-        box.owner = frameWindow;
+        box.owner = frameOwner();
         if (prompter().message(box) != BoxAnswer::Yes)
             return;
     }
@@ -60,8 +60,7 @@ void openFile(const std::string& path, bool quiet) {
 
     if (frameWindow)
         frameWindow->setStatus("Opened...", path);
-    if (mdiClient)
-        view->setGeometry(QRect(QPoint(0, 0), mdiClient->viewport()->size()));
+    view->setAreaShare(QRectF(0, 0, 1, 1));
     view->setCaption(path);
     view->record()->path = path;
     view->record()->modified = 0;

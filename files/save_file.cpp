@@ -1,10 +1,9 @@
 #include "files/save_file.h"
 
-#include "app/frame_window.h"
-#include "app/window_list.h"
 #include "languages/language_setup.h"
 #include "platform/file_io.h"
 #include "platform/prompter.h"
+#include "views/frame_services.h"
 #include "views/view_window.h"
 
 namespace q32 {
@@ -48,7 +47,8 @@ int saveFile(ViewWindow* view, int askName) {
         if (v->caption() == oldPath || v->caption() == "[Untitled]")
             v->setCaption(name);
     });
-    rebuildWindowList();
+    if (frameWindow)
+        frameWindow->updateWindowList();
     return 1;
 }
 
@@ -61,7 +61,7 @@ void saveAll() {
         box.caption = "Quillet32";
         box.icon = BoxIcon::Question;
         box.buttons = BoxButtons::YesNoCancel;
-        box.owner = frameWindow;
+        box.owner = frameOwner();
         if (prompter().message(box) == BoxAnswer::Yes)
             saveFile(view, view->record()->path.empty() ? 1 : 0);
     }

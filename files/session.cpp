@@ -1,9 +1,9 @@
 #include "files/session.h"
 
-#include "app/frame_window.h"
 #include "files/open_file.h"
 #include "platform/file_io.h"
 #include "platform/prompter.h"
+#include "views/frame_services.h"
 #include "views/view_window.h"
 
 namespace q32 {
@@ -14,7 +14,7 @@ namespace {
 
 FileDialog sessionDialog() {
     FileDialog dialog;
-    dialog.owner = frameWindow;
+    dialog.owner = frameOwner();
     dialog.filters = {{"Session Files (*.ses)", "*.ses"}, {"All Files (*.*)", "*"}};
     dialog.defaultExtension = "ses";
     return dialog;

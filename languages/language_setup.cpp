@@ -1,9 +1,10 @@
 #include "languages/language_setup.h"
 
-#include "app/commands.h"
-#include "app/frame_window.h"
 #include "languages/language_table.h"
+#include "platform/menu_bar.h"
+#include "views/commands.h"
 #include "views/document_record.h"
+#include "views/frame_services.h"
 #include "views/view_window.h"
 
 namespace q32 {

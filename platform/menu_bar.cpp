@@ -29,9 +29,9 @@ void MenuBar::build(QMenuBar* bar, std::span<const MenuEntry> table,
             // The text after '\t' is shown as the shortcut label; the keys
             // themselves belong to the accelerator table.
             QAction* a = stack.back()->addAction(QString::fromUtf8(e.text));
-            if (e.checked) {
+            if (e.checked || e.checkable) {
                 a->setCheckable(true);
-                a->setChecked(true);
+                a->setChecked(e.checked);
             }
             const int id = e.id;
             QObject::connect(a, &QAction::triggered, a, [a, id, onCommand](bool) {

@@ -18,6 +18,7 @@ struct MenuEntry {
     int id = 0;                 // command id for items
     const char* text = nullptr; // with its '&' and its '\t' shortcut label
     bool checked = false;       // initial check mark
+    bool checkable = false;     // an option that carries a check mark
 };
 
 class MenuBar {

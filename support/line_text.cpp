@@ -1,7 +1,6 @@
 #include "support/line_text.h"
 
-#include "views/document_record.h"
-#include "views/view_window.h"
+#include "platform/editor.h"
 
 #include <string>
 
@@ -25,10 +24,7 @@ bool isCaretSeparator(char c) {
 
 } // namespace
 
-GrowableString lineText(int line, ViewWindow* view) {
-    if (!view)
-        view = activeView();
-    const Editor* editor = view ? view->editor() : nullptr;
+GrowableString lineText(int line, const Editor* editor) {
     if (!editor)
         return {};
     const long lineNumber = line < 0 ? editor->lineFromPosition(editor->currentPos()) : line;
@@ -46,12 +42,10 @@ GrowableString lineText(int line, ViewWindow* view) {
     return GrowableString(bytes.c_str());
 }
 
-GrowableString wordAtCaret() {
-    ViewWindow* view = activeView();
-    const Editor* editor = view ? view->editor() : nullptr;
+GrowableString wordAtCaret(const Editor* editor) {
     if (!editor)
         return {};
-    const GrowableString text = lineText(-1, view);
+    const GrowableString text = lineText(-1, editor);
     const long caret = editor->currentPos();
     const long column = caret - editor->positionFromLine(editor->lineFromPosition(caret));
 

@@ -1,5 +1,6 @@
 #include "views/document_record.h"
 
+#include "views/frame_services.h"
 #include "views/view_window.h"
 
 #include <QMdiArea>
@@ -9,7 +10,7 @@ namespace q32 {
 
 std::array<ViewWindow*, kViewSlots> ViewTable{};
 std::array<bool, kViewSlots> wasHidden{};
-FrameWindow* frameWindow = nullptr;
+FrameServices* frameWindow = nullptr;
 QMdiArea* mdiClient = nullptr;
 ViewWindow* targetView = nullptr;
 int pendingViewTop = 0;
@@ -30,11 +31,14 @@ void resetSharedState() {
 }
 
 ViewWindow* activeView() {
-    if (!mdiClient)
-        return nullptr;
-    // currentSubWindow, not activeSubWindow: the latter is null whenever the
-    // frame itself is not the active window.
-    return qobject_cast<ViewWindow*>(mdiClient->currentSubWindow());
+    // The frame keeps its own record of the active view: the MDI area's
+    // current window may be hidden or minimised, and its active window is null
+    // whenever the frame itself is not the active window.
+    return frameWindow ? frameWindow->activeViewWindow() : nullptr;
+}
+
+QWidget* frameOwner() {
+    return frameWindow ? frameWindow->ownerWidget() : nullptr;
 }
 
 ViewWindow* currentView() {

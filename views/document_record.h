@@ -10,7 +10,7 @@ class QMdiArea;
 
 namespace q32 {
 
-class FrameWindow;
+class FrameServices;
 class ViewWindow;
 
 struct DocumentRecord {
@@ -32,7 +32,7 @@ extern std::array<ViewWindow*, kViewSlots> ViewTable;
 extern std::array<bool, kViewSlots> wasHidden;
 
 // Shared handles and settings.
-extern FrameWindow* frameWindow;
+extern FrameServices* frameWindow;
 extern QMdiArea* mdiClient;
 extern ViewWindow* targetView; // set while a language set-up runs for that view
 extern int pendingViewTop;     // one-shot top edge (pixels) for the next view created

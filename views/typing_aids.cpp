@@ -1,8 +1,9 @@
 #include "views/typing_aids.h"
 
-#include "app/commands.h"
-#include "app/frame_window.h"
+#include "platform/menu_bar.h"
 #include "support/line_text.h"
+#include "views/commands.h"
+#include "views/frame_services.h"
 #include "views/view_window.h"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ void setTabWidthCommand(int command) {
 }
 
 void copyToStatusBar() {
-    const GrowableString line = lineText(-1, nullptr);
+    const GrowableString line = lineText(-1, activeView() ? activeView()->editor() : nullptr);
     std::string text(line.textOrEmpty());
     text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
     if (frameWindow)

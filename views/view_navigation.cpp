@@ -1,8 +1,7 @@
 #include "views/view_navigation.h"
 
-#include "app/frame_window.h"
-#include "app/window_list.h"
 #include "platform/prompter.h"
+#include "views/frame_services.h"
 #include "views/view_window.h"
 
 #include <QHBoxLayout>
@@ -29,7 +28,8 @@ ViewWindow* openCopy(ViewWindow* source) {
     copy->setCaption(record->path);
     copy->editor()->gotoPos(source->editor()->currentPos());
     copy->editor()->setWrapMode(source->editor()->wrapMode());
-    refreshWindowListChecks();
+    if (frameWindow)
+        frameWindow->updateWindowListChecks();
     refreshMenuState(copy);
     return copy;
 }
@@ -51,15 +51,18 @@ void closeButKeepInMemory() {
     ViewWindow* view = activeView();
     if (!view || !view->record())
         return;
-    if (view->record()->viewCount > 1)
+    if (view->record()->viewCount > 1) {
         view->close();
-    else
-        view->showMinimized();
+    } else if (!view->isMinimized()) {
+        if (frameWindow)
+            frameWindow->viewLeaving(view);
+        view->showMinimized(); // the view active before it comes back
+    }
 }
 
 void fullSize(ViewWindow* view) {
     if (view && mdiClient)
-        view->setGeometry(QRect(QPoint(0, 0), mdiClient->viewport()->size()));
+        view->setAreaShare(QRectF(0, 0, 1, 1));
 }
 
 void allWindowsFullSize(ViewWindow* view) {
@@ -67,8 +70,8 @@ void allWindowsFullSize(ViewWindow* view) {
         fullSize(v);
     if (view)
         view->setFocus();
-    rebuildWindowList();
-    refreshWindowListChecks();
+    if (frameWindow)
+        frameWindow->updateWindowList();
 }
 
 void fullWidth(ViewWindow* view) {
@@ -113,8 +116,9 @@ NameWindowDialog::NameWindowDialog(QWidget* owner) : QDialog(owner) {
 void nameWindow(ViewWindow* view) {
     if (!view)
         return;
-    NameWindowDialog dialog(frameWindow);
+    NameWindowDialog dialog(frameOwner());
     dialog.nameEdit()->setText(QString::fromUtf8(view->caption()));
+    dialog.nameEdit()->selectAll();
     if (prompter().runDialog(dialog) == QDialog::Accepted)
         view->setCaption(dialog.nameEdit()->text().toUtf8().toStdString());
 }

@@ -1,17 +1,20 @@
 #include "views/view_window.h"
 
-#include "app/commands.h"
-#include "app/frame_window.h"
-#include "app/window_list.h"
 #include "files/save_file.h"
 #include "languages/language_setup.h"
+#include "platform/menu_bar.h"
 #include "platform/prompter.h"
+#include "views/commands.h"
+#include "views/frame_services.h"
 #include "views/typing_aids.h"
 #include "views/view_navigation.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QMdiArea>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace q32 {
 
@@ -48,7 +51,32 @@ ViewWindow::~ViewWindow() {
 
 void ViewWindow::setCaption(const std::string& bytes) {
     caption_ = bytes;
-    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(bytes)));
+    const std::string shown = isMinimized() ? bytes.substr(bytes.rfind('/') + 1) : bytes;
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(shown)));
+}
+
+void ViewWindow::setAreaShare(const QRectF& share) {
+    share_ = share;
+    shareGeometry_ = QRect();
+    if (mdiArea())
+        followArea(mdiArea()->viewport()->size());
+}
+
+void ViewWindow::followArea(const QSize& area) {
+    if (!share_ || isMinimized() || isMaximized())
+        return;
+    // Moved or sized by the user (or by another command) since: it keeps
+    // its own place from now on.
+    if (shareGeometry_.isValid() && geometry() != shareGeometry_) {
+        share_.reset();
+        return;
+    }
+    const int left = static_cast<int>(share_->left() * area.width() + 0.5);
+    const int top = static_cast<int>(share_->top() * area.height() + 0.5);
+    const int right = static_cast<int>(share_->right() * area.width() + 0.5);
+    const int bottom = static_cast<int>(share_->bottom() * area.height() + 0.5);
+    shareGeometry_ = QRect(left, top, right - left, bottom - top);
+    setGeometry(shareGeometry_);
 }
 
 void ViewWindow::detach() {
@@ -69,7 +97,7 @@ bool ViewWindow::confirmClose() {
     box.caption = "Quillet32";
     box.icon = BoxIcon::Question;
     box.buttons = BoxButtons::YesNoCancel;
-    box.owner = frameWindow;
+    box.owner = frameOwner();
     switch (prompter().message(box)) {
     case BoxAnswer::Yes:
         return saveFile(this, record_->path.empty() ? 1 : 0) != 0;
@@ -89,11 +117,29 @@ void ViewWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    const bool wasActive = activeView() == this;
+    if (frameWindow)
+        frameWindow->viewLeaving(this);
     detach();
     QMdiSubWindow::closeEvent(event);
-    if (wasActive && frameWindow)
-        frameWindow->viewClosed(this);
+    // Hidden now rather than after this returns, so that the view active
+    // before this one is chosen while the user still waits on the close.
+    hide();
+    if (frameWindow)
+        frameWindow->viewLeft(this);
+}
+
+void ViewWindow::changeEvent(QEvent* event) {
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool minimized = isMinimized();
+    // A minimised view is a title bar: its file's name says more there than
+    // the start of a long path.
+    const std::string shown = minimized ? caption_.substr(caption_.rfind('/') + 1) : caption_;
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(shown)));
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if (minimized && !(change->oldState() & Qt::WindowMinimized) && !detached_ && frameWindow)
+        frameWindow->viewLeft(this);
 }
 
 void ViewWindow::onSavePoint(bool reached) {
@@ -101,6 +147,8 @@ void ViewWindow::onSavePoint(bool reached) {
         return;
     record_->modified = reached ? 0 : 1;
     refreshMenuState(this);
+    if (frameWindow)
+        frameWindow->updateWindowListEntry(record_);
 }
 
 void ViewWindow::onCharAdded(int ch) {
@@ -120,9 +168,10 @@ void ViewWindow::activated() {
     editor_->setFocus();
     if (record_)
         record_->lastView = this;
-    refreshWindowListChecks();
-    if (frameWindow)
+    if (frameWindow) {
+        frameWindow->updateWindowListChecks();
         frameWindow->setViewMenusEnabled(true);
+    }
     refreshMenuState(this);
 }
 
@@ -238,7 +287,7 @@ ViewWindow* createView() {
         box.text = "Too many windows are open. Close one before opening another.";
         box.caption = "Quillet32";
         box.icon = BoxIcon::Warning;
-        box.owner = frameWindow;
+        box.owner = frameOwner();
         prompter().message(box);
         return nullptr;
     }
@@ -247,15 +296,35 @@ ViewWindow* createView() {
     mdiClient->addSubWindow(view);
     view->show();
 
-    if (pendingViewTop != 0) {
-        const QRect client = mdiClient->viewport()->rect();
-        if (pendingViewTop < client.height())
-            view->setGeometry(0, pendingViewTop, client.width(), client.height() - pendingViewTop);
+    const QRect client = mdiClient->viewport()->rect();
+    if (pendingViewTop != 0 && pendingViewTop < client.height()) {
+        view->setGeometry(0, pendingViewTop, client.width(), client.height() - pendingViewTop);
+    } else {
+        // The next cascaded place among the views already shown, at a size
+        // that leaves most of the area to the text.
+        int shown = 0;
+        for (ViewWindow* other : ViewTable)
+            shown += other && other != view && other->isVisible() && !other->isMinimized() ? 1 : 0;
+        view->setGeometry(cascadedGeometry(view, client.size(), shown, shown + 1));
     }
     pendingViewTop = 0;
 
     mdiClient->setActiveSubWindow(view);
     return view;
+}
+
+QRect cascadedGeometry(const QWidget* window, const QSize& area, int index, int count) {
+    const int step =
+        std::max(8, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+    // Large views however many there are: a quarter of the area at most goes
+    // to the cascade's steps.
+    const int spread = std::min(count - 1, std::max(0, area.height() / 4 / step));
+    const int width = std::max(area.width() - spread * step, area.width() * 3 / 4);
+    const int height = std::max(area.height() - spread * step, area.height() * 3 / 4);
+    const int places =
+        std::max(1, std::min((area.width() - width) / step, (area.height() - height) / step) + 1);
+    const int offset = (index % places) * step;
+    return QRect(offset, offset, width, height);
 }
 
 void refreshMenuState(ViewWindow* view) {

@@ -6,6 +6,7 @@
 
 #include <QMdiSubWindow>
 
+#include <optional>
 #include <string>
 
 namespace q32 {
@@ -34,8 +35,16 @@ public:
     // True once the view has left the table and dropped its record.
     bool isDetached() const { return detached_; }
 
+    // Places the view on a share of the MDI area (fractions of its width and
+    // height) and keeps it there as the area changes size, until the view is
+    // moved or sized some other way.
+    void setAreaShare(const QRectF& share);
+    // Called as the area changes size.
+    void followArea(const QSize& area);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool confirmClose();
@@ -44,6 +53,8 @@ private:
     void onCharAdded(int ch);
     void onUpdateUi(int updated);
 
+    std::optional<QRectF> share_;
+    QRect shareGeometry_; // where the share last put the view
     Editor* editor_ = nullptr;
     DocumentRecord* record_ = nullptr;
     std::string caption_;
@@ -52,6 +63,11 @@ private:
 
 // A new empty view in the MDI area, made active; null when none can be made.
 ViewWindow* createView();
+
+// Where cascading puts window `index` of `count` in an area of `area`: each a
+// title bar lower and further right than the one before, all of one large
+// size, starting again at the top left when the next would leave the area.
+QRect cascadedGeometry(const QWidget* window, const QSize& area, int index, int count);
 
 // Brings the frame menu in step with the view.
 void refreshMenuState(ViewWindow* view);

@@ -3,7 +3,7 @@
 // monospaced font.
 #include "frame_fixture.h"
 
-#include "app/commands.h"
+#include "views/commands.h"
 #include "languages/keyword_sets.h"
 #include "languages/language_setup.h"
 

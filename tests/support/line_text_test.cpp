@@ -1,9 +1,7 @@
 #include "support/line_text.h"
 
-#include "views/document_record.h"
-#include "views/view_window.h"
+#include "platform/editor.h"
 
-#include <QMdiArea>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,33 +12,18 @@ namespace {
 
 using namespace std::string_literals;
 
-// One real view, active in a bare MDI area: no frame is needed for these.
+// One bare editor: the text routines need nothing else.
 class LineText : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetSharedState();
-        area.resize(400, 300);
-        area.show();
-        mdiClient = &area;
-        view = new ViewWindow; // owned by the area
-        area.addSubWindow(view);
-        view->show();
-        area.setActiveSubWindow(view);
-        ASSERT_EQ(activeView(), view);
-    }
-    void TearDown() override { resetSharedState(); }
-
     void load(std::string_view bytes) {
-        view->editor()->clearAll();
-        view->editor()->addText(bytes);
+        editor.clearAll();
+        editor.addText(bytes);
     }
     void putCaret(long line, long column) {
-        Editor* editor = view->editor();
-        editor->gotoPos(editor->positionFromLine(line) + column);
+        editor.gotoPos(editor.positionFromLine(line) + column);
     }
 
-    QMdiArea area;
-    ViewWindow* view = nullptr;
+    Editor editor{nullptr};
 };
 
 TEST_F(LineText, LineEndsAreStrippedButNeverTheFirstByte) {
@@ -69,12 +52,12 @@ TEST_F(LineText, LineEndsAreStrippedButNeverTheFirstByte) {
         SCOPED_TRACE(testing::Message()
                      << testing::PrintToString(c.document) << " line " << c.line);
         load(c.document);
-        const GrowableString byNumber = lineText(c.line, view);
+        const GrowableString byNumber = lineText(c.line, &editor);
         EXPECT_EQ(byNumber.view(), c.expected);
         EXPECT_EQ(byNumber.capacity(), byNumber.length());
-        if (c.line < view->editor()->lineCount()) {
+        if (c.line < editor.lineCount()) {
             putCaret(c.line, 0);
-            EXPECT_EQ(lineText(-1, nullptr).view(), c.expected);
+            EXPECT_EQ(lineText(-1, &editor).view(), c.expected);
         }
     }
 }
@@ -126,29 +109,23 @@ TEST_F(LineText, WordAtCaretOnEveryKindOfLine) {
             const std::string line = c.line.substr(0, column) + c.line.substr(column + 1);
             load(layout.before + line + layout.after);
             putCaret(1, static_cast<long>(column));
-            EXPECT_EQ(wordAtCaret().view(), c.word);
-            EXPECT_EQ(lineText(-1, nullptr).view(), line.empty() ? layout.emptyLine : line);
+            EXPECT_EQ(wordAtCaret(&editor).view(), c.word);
+            EXPECT_EQ(lineText(-1, &editor).view(), line.empty() ? layout.emptyLine : line);
         }
     }
 }
 
-TEST_F(LineText, OnlyTheActiveViewIsRead) {
+TEST_F(LineText, OnlyTheGivenEditorIsRead) {
     load("alpha");
-    auto* other = new ViewWindow; // owned by the area
-    area.addSubWindow(other);
-    other->editor()->addText("beta");
-    area.setActiveSubWindow(view);
-    ASSERT_EQ(activeView(), view);
+    Editor other(nullptr);
+    other.addText("beta");
+    EXPECT_EQ(lineText(-1, &editor).view(), "alpha");
+    EXPECT_EQ(wordAtCaret(&editor).view(), "alpha");
+    EXPECT_EQ(lineText(0, &other).view(), "beta");
+    EXPECT_EQ(wordAtCaret(&other).view(), "beta");
 
-    targetView = other; // a language set-up in progress does not redirect these
-    EXPECT_EQ(lineText(-1, nullptr).view(), "alpha");
-    EXPECT_EQ(wordAtCaret().view(), "alpha");
-    EXPECT_EQ(lineText(0, other).view(), "beta");
-    targetView = nullptr;
-
-    mdiClient = nullptr; // no active view at all
-    EXPECT_EQ(lineText(-1, nullptr).text(), nullptr);
-    EXPECT_EQ(wordAtCaret().text(), nullptr);
+    EXPECT_EQ(lineText(-1, nullptr).text(), nullptr); // no editor at all
+    EXPECT_EQ(wordAtCaret(nullptr).text(), nullptr);
 }
 
 } // namespace

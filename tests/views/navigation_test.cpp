@@ -1,6 +1,6 @@
 #include "frame_fixture.h"
 
-#include "app/commands.h"
+#include "views/commands.h"
 #include "app/window_list.h"
 #include "views/view_navigation.h"
 

@@ -1,6 +1,6 @@
 #include "frame_fixture.h"
 
-#include "app/commands.h"
+#include "views/commands.h"
 
 #include <QMdiArea>
 

@@ -1,0 +1,53 @@
+// What the modules below the frame need of it: the owner of their boxes and
+// dialogs, the menu's check marks, the status bar, the window list, and the
+// rule for which view is active. The frame implements this and registers
+// itself as `frameWindow`; without a frame (tools, pure tests) it is null.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace q32 {
+
+class MenuBar;
+class ViewWindow;
+struct DocumentRecord;
+
+class FrameServices {
+public:
+    // The window that owns message boxes and dialogs.
+    virtual QWidget* ownerWidget() = 0;
+    virtual MenuBar& menus() = 0;
+
+    // Status bar: part 0 a short label, part 1 the detail.
+    virtual void setStatus(const std::string& label, const std::string& detail) = 0;
+    virtual std::string statusText(int part) const = 0;
+
+    // The window list: rebuilt when files come and go, checks refreshed when
+    // the active file changes, one button relabelled when its file changes
+    // (saved, modified, renamed).
+    virtual void updateWindowList() = 0;
+    virtual void updateWindowListChecks() = 0;
+    virtual void updateWindowListEntry(const DocumentRecord* record) = 0;
+
+    // Menu enable state that follows view activation.
+    virtual void setViewMenusEnabled(bool enabled) = 0;
+
+    // The view that has the keyboard; null when none is active.
+    virtual ViewWindow* activeViewWindow() const = 0;
+    // A view is about to close or be minimised; activations the MDI area makes
+    // meanwhile are not the user's and are ignored.
+    virtual void viewLeaving(ViewWindow* view) = 0;
+    // The view has closed or been minimised: the view active before it, if
+    // one is still shown, becomes active again.
+    virtual void viewLeft(ViewWindow* view) = 0;
+
+protected:
+    ~FrameServices() = default;
+};
+
+// The owner for boxes and dialogs: the frame's window, or none.
+QWidget* frameOwner();
+
+} // namespace q32
