@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -260,8 +261,16 @@ TEST_F(Activation, ViewsStayLargeAndKeepFillingTheArea) {
     }
     EXPECT_EQ(active(), fresh) << "the active view stays active and on top";
 
-    // Full size, then the frame changes size and the list takes rows.
+    // Full size with scroll bars showing: they go, and no gap is left.
+    copy->setGeometry(40, 40, area->viewport()->width() + 300, area->viewport()->height() + 300);
+    settle();
+    ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
     press(Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    for (ViewWindow* v : {view, copy, fresh})
+        EXPECT_EQ(v->geometry(), area->viewport()->rect());
+
+    // Then the frame changes size and the list takes rows.
     frame->resize(1000, 700);
     settle();
     for (ViewWindow* v : {view, copy, fresh})
