@@ -21,6 +21,12 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+// The icon and the other resources live in the program's static library,
+// whose resource table is linked in only when something names it.
+static void loadResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace q32 {
 namespace {
 
@@ -42,6 +48,7 @@ private:
 FrameWindow::FrameWindow() {
     frameWindow = this;
     setWindowTitle(QStringLiteral("Quillet32"));
+    loadResources();
     // Set once for the application, so that every view's title bar shows it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet32.svg")));
 

@@ -298,6 +298,13 @@ TEST_F(Activation, ViewsStayLargeAndKeepFillingTheArea) {
     EXPECT_EQ(fresh->geometry(), QRect(10, 10, 200, 100));
 }
 
+TEST_F(Activation, EveryViewShowsTheProgramsIcon) {
+    ViewWindow* view = open(makeFile("icon.c", "x\n"));
+    EXPECT_FALSE(QApplication::windowIcon().isNull()) << "the icon's image loads";
+    EXPECT_FALSE(view->windowIcon().isNull());
+    EXPECT_EQ(view->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
 TEST_F(Activation, OptionItemsAreCheckableFromTheStart) {
     for (int id : std::initializer_list<int>{CmdReadOnly, CmdWrapLines, CmdMonospacedFont,
                                              CmdTabWidth1, CmdTabWidth8, CmdCalltipsEnabled,
