@@ -2,6 +2,7 @@
 
 #include "files/save_file.h"
 #include "languages/language_setup.h"
+#include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
 #include "views/commands.h"
@@ -234,6 +235,9 @@ void ViewWindow::command(int id) {
         break;
     case CmdCopyToStatusBar:
         copyToStatusBar();
+        break;
+    case CmdCompleteWord:
+        completeWord();
         break;
     case CmdNextBookmark:
         goToBookmark(true);
