@@ -1,6 +1,9 @@
 #include "app/single_instance.h"
 
 #include "app/command_line.h"
+#include "app/window_list.h"
+#include "views/document_record.h"
+#include "views/view_window.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -77,6 +80,19 @@ HandOff sendOver(QLocalSocket& socket, const std::vector<std::string>& paths, in
     char answer = 0;
     return socket.read(&answer, 1) == 1 && answer == kAcceptedByte ? HandOff::Delivered
                                                                    : HandOff::NoAnswer;
+}
+
+// Shows the file at `path` from the window list unless the active view
+// shows it already: a file named again was skipped, not brought forward.
+void showOpenFile(const std::string& path) {
+    ViewWindow* active = activeView();
+    if (active && active->record() && active->record()->path == path)
+        return;
+    for (ViewWindow* view : ViewTable)
+        if (view && view->record() && view->record()->path == path) {
+            selectWindowListEntry(view->record()->windowNumber);
+            return;
+        }
 }
 
 } // namespace
@@ -347,6 +363,8 @@ void openHandedFilesIn(QWidget* frame, InstanceServer& server) {
     QObject::connect(&server, &InstanceServer::filesReceived, frame,
                      [frame](const std::vector<std::string>& paths) {
                          openCommandLineFiles(paths);
+                         if (!paths.empty())
+                             showOpenFile(paths.back());
                          bringToFront(frame);
                      });
 }

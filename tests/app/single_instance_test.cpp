@@ -299,6 +299,15 @@ TEST_F(SingleInstance, SecondCommandHandsItsFilesToTheRunningEditorAndEnds) {
     ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }, 5000));
     EXPECT_EQ(received[1], Paths{});
     EXPECT_EQ(liveViews(), 4);
+
+    // A file named again opens no second view, but it is the one shown.
+    EXPECT_EQ(run({"sub/c.h"}), 0) << errors;
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }, 5000));
+    EXPECT_EQ(liveViews(), 4);
+    ASSERT_NE(active(), nullptr);
+    EXPECT_EQ(active()->record()->path, c);
+    EXPECT_TRUE(frame->windowList()->button(2)->isChecked());
+    EXPECT_FALSE(frame->windowList()->button(3)->isChecked());
 }
 
 TEST_F(SingleInstance, HandOffAnswersWhetherAnEditorTookTheFiles) {
