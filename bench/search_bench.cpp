@@ -5,12 +5,15 @@
 #include "files/open_file.h"
 #include "platform/editor.h"
 #include "search/guarded_search.h"
+#include "search/pair_matching.h"
 #include "search/phrase_completion.h"
 #include "search/replace.h"
 #include "search/search_state.h"
-#include "search/text_search.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
+
+#include "qt_main.h"
+#include "real_corpus.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,8 +45,7 @@ std::string headerText(std::size_t bytes) {
     std::sort(paths.begin(), paths.end());
     std::string text;
     for (const auto& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text += q32::bench::readAll(path.string());
         if (text.size() >= bytes)
             break;
     }
@@ -128,37 +130,26 @@ void BM_SedInPlace(benchmark::State& state) {
         int status = 0;
         waitpid(pid, &status, 0);
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    state.counters["replacements"] = static_cast<double>(occurrences(out, kReplacement));
+    state.counters["replacements"] =
+        static_cast<double>(occurrences(q32::bench::readAll(path), kReplacement));
 }
 BENCHMARK(BM_SedInPlace)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kCompletionBytes = 50u * 1024 * 1024;
 const char* const kPhrases[] = {"extern", "pthread_mutex", "zqxj", "int"};
 
-// What the benchmarks keep between runs; let go before the application.
-struct Kept {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<q32::FrameWindow> frame;
-    std::unique_ptr<q32::Editor> lineEditor;
-};
-Kept& kept() {
-    static Kept k;
-    return k;
-}
-
-// One view on 50 MB of headers (a plain text file: no colouring needed).
+// One view on 50 MB of headers (a plain text file: no colouring needed),
+// kept for the rest of the run. The file goes once it is read.
 q32::ViewWindow* completionView() {
-    Kept& k = kept();
-    if (!k.frame) {
-        k.dir = std::make_unique<QTemporaryDir>();
-        const std::string path = k.dir->path().toStdString() + "/big.txt";
+    static q32::ViewWindow* view = [] {
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/big.txt";
         writeFile(path, headerText(kCompletionBytes));
-        k.frame = std::make_unique<q32::FrameWindow>();
+        new q32::FrameWindow; // lives as long as the process
         q32::openFile(path, true);
-    }
-    return q32::activeView();
+        return q32::activeView();
+    }();
+    return view;
 }
 
 // An edit at the very start moves the editor's gap there, so that the next
@@ -221,9 +212,7 @@ BENCHMARK(BM_PhraseCandidatesPlain)
 // to a forked copy; then the fork's fixed cost on a line where the match is
 // found at once.
 q32::Editor& lineEditor(long bytes, bool withX) {
-    std::unique_ptr<q32::Editor>& editor = kept().lineEditor;
-    if (!editor)
-        editor = std::make_unique<q32::Editor>();
+    static q32::Editor* editor = new q32::Editor; // lives as long as the process
     editor->clearAll();
     editor->addText((withX ? "x" : "") + std::string(static_cast<std::size_t>(bytes), 'a') + "\n");
     editor->send(QsciScintillaBase::SCI_SETSEARCHFLAGS, QsciScintillaBase::SCFIND_REGEXP);
@@ -263,20 +252,35 @@ BENCHMARK(BM_CostlyRegexGuarded)
     ->Iterations(2);
 BENCHMARK(BM_GuardedMatchAtOnce)->ArgName("KB")->Arg(64)->Unit(benchmark::kMillisecond);
 
+// Pair matching from the { of a function whose body holds many } in strings
+// and comments: the walk that reuses its searches, and the plain walk that
+// searches for both texts again at every token.
+void BM_MatchPair(benchmark::State& state) {
+    static q32::Editor* editor = [] {
+        auto* e = new q32::Editor; // lives as long as the process
+        std::string text = "int main() {\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "    call(\"}\"); /* } */\n";
+        text += "}\n";
+        e->addText(text);
+        e->send(QsciScintillaBase::SCI_SETLEXER, 3); // C family: strings and comments apart
+        e->send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        return e;
+    }();
+    long partner = -1;
+    for (auto _ : state)
+        partner = q32::findPartner(*editor, 11, state.range(0) != 0);
+    state.counters["partner"] = static_cast<double>(partner);
+}
+BENCHMARK(BM_MatchPair)
+    ->ArgName("reuse")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (kept().frame) {
-        for (q32::ViewWindow* view : q32::ViewTable)
-            if (view && view->record())
-                view->record()->modified = 0;
-    }
-    kept() = Kept{};
-    return 0;
+    return q32::bench::runWithQt(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "languages/language_setup.h"
 #include "platform/prompter.h"
+#include "search/dialog_controls.h"
 #include "search/dialog_text.h"
 #include "search/find_next.h"
 #include "search/phrase_completion.h"
@@ -28,22 +29,6 @@ namespace {
 // The find field takes at most this many characters as typed.
 constexpr int kFindFieldCharacters = 245;
 
-QString id(int controlId) {
-    return QString::number(controlId);
-}
-
-QCheckBox* checkBox(const char* text, int controlId, int checked) {
-    auto* box = new QCheckBox(QString::fromUtf8(text));
-    box->setObjectName(id(controlId));
-    box->setChecked(checked != 0);
-    return box;
-}
-
-void focusActiveEditor() {
-    if (ViewWindow* view = activeView())
-        view->editor()->setFocus();
-}
-
 } // namespace
 
 FindDialog::FindDialog(QWidget* owner) : QDialog(owner) {
@@ -52,7 +37,7 @@ FindDialog::FindDialog(QWidget* owner) : QDialog(owner) {
 
     auto* label = new QLabel(QStringLiteral("Fi&nd what:"));
     phrase_ = new QComboBox;
-    phrase_->setObjectName(id(IdFindPhrase));
+    phrase_->setObjectName(controlName(IdFindPhrase));
     phrase_->setEditable(true);
     phrase_->setInsertPolicy(QComboBox::NoInsert);
     phrase_->setCompleter(nullptr);
@@ -61,30 +46,28 @@ FindDialog::FindDialog(QWidget* owner) : QDialog(owner) {
     phrase_->lineEdit()->setMaxLength(kFindFieldCharacters);
     label->setBuddy(phrase_);
 
-    wholeWord_ = checkBox("Match &whole word only", IdWholeWord, searchState.wholeWord);
-    matchCase_ = checkBox("Match &case", IdMatchCase, searchState.matchCase);
+    wholeWord_ = makeCheckBox("Match &whole word only", IdWholeWord, searchState.wholeWord);
+    matchCase_ = makeCheckBox("Match &case", IdMatchCase, searchState.matchCase);
     regularExpression_ =
-        checkBox("Regular &expression", IdRegularExpression, searchState.regularExpression);
+        makeCheckBox("Regular &expression", IdRegularExpression, searchState.regularExpression);
     autoComplete_ =
-        checkBox("Auto-complete find phrase", IdAutoComplete, searchState.autoCompletePhrase);
-    escapeSymbols_ = checkBox("Use Escape S&ymbols (\\n, \\t, etc.)", IdEscapeSymbols,
-                              searchState.useEscapeSymbols);
+        makeCheckBox("Auto-complete find phrase", IdAutoComplete, searchState.autoCompletePhrase);
+    escapeSymbols_ = makeCheckBox("Use Escape S&ymbols (\\n, \\t, etc.)", IdEscapeSymbols,
+                                  searchState.useEscapeSymbols);
 
     auto* direction = new QGroupBox(QStringLiteral("Direction"));
     up_ = new QRadioButton(QStringLiteral("&Up"));
-    up_->setObjectName(id(IdSearchUp));
+    up_->setObjectName(controlName(IdSearchUp));
     down_ = new QRadioButton(QStringLiteral("&Down"));
-    down_->setObjectName(id(IdSearchDown));
+    down_->setObjectName(controlName(IdSearchDown));
     (searchState.searchUp ? up_ : down_)->setChecked(true);
     auto* directionLayout = new QHBoxLayout(direction);
     directionLayout->addWidget(up_);
     directionLayout->addWidget(down_);
 
-    auto* findNext = new QPushButton(QStringLiteral("&Find Next"));
-    findNext->setObjectName(id(IdDefaultButton));
+    QPushButton* findNext = makeButton("&Find Next", IdDefaultButton);
     findNext->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(id(IdCancelButton));
+    QPushButton* cancel = makeButton("Cancel", IdCancelButton);
     connect(findNext, &QPushButton::clicked, this, [this] {
         store();
         accept();

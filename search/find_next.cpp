@@ -1,9 +1,8 @@
 #include "search/find_next.h"
 
-#include "platform/prompter.h"
+#include "search/dialog_controls.h"
 #include "search/guarded_search.h"
 #include "search/search_state.h"
-#include "search/text_search.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
@@ -36,15 +35,6 @@ long searchRange(Editor& editor, std::string_view text, long from, long to, bool
         return -1;
     setTarget(editor, next, to);
     return searchInTarget(editor, text);
-}
-
-void showNotFound() {
-    MessageBox box;
-    box.text = "Not found";
-    box.caption = "Quillet32";
-    box.icon = BoxIcon::Warning;
-    box.owner = nullptr;
-    prompter().message(box);
 }
 
 } // namespace
@@ -84,7 +74,7 @@ int FindNext(bool up) {
     if (pos < 0) {
         searchState.matchSelected = 0;
         if (!operation.cancelled())
-            showNotFound();
+            showWarning("Not found", nullptr); // the one notice without an owner
         return -1;
     }
 

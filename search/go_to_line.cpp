@@ -2,6 +2,7 @@
 
 #include "platform/editor.h"
 #include "platform/prompter.h"
+#include "search/dialog_controls.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
 
@@ -24,7 +25,7 @@ constexpr int kNumberCharacters = 10;
 
 QLineEdit* numberField(int controlId) {
     auto* edit = new QLineEdit;
-    edit->setObjectName(QString::number(controlId));
+    edit->setObjectName(controlName(controlId));
     edit->setMaxLength(kNumberCharacters);
     edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -33,7 +34,7 @@ QLineEdit* numberField(int controlId) {
 
 QLabel* valueLabel(int controlId, long value) {
     auto* label = new QLabel(QString::number(value));
-    label->setObjectName(QString::number(controlId));
+    label->setObjectName(controlName(controlId));
     return label;
 }
 
@@ -96,11 +97,9 @@ GoToDialog::GoToDialog(Editor& editor, QWidget* owner) : QDialog(owner), editor_
     auto* columnLabel = new QLabel(QStringLiteral("&Column:"));
     columnLabel->setBuddy(column_);
 
-    auto* goButton = new QPushButton(QStringLiteral("&Go To"));
-    goButton->setObjectName(QStringLiteral("1"));
+    QPushButton* goButton = makeButton("&Go To", 1);
     goButton->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
+    QPushButton* cancel = makeButton("Cancel", 2);
     connect(goButton, &QPushButton::clicked, this, &GoToDialog::goTo);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -138,7 +137,7 @@ void goToCommand() {
         return;
     GoToDialog dialog(*view->editor(), frameOwner());
     prompter().runDialog(dialog);
-    view->editor()->setFocus();
+    focusActiveEditor();
 }
 
 } // namespace q32

@@ -1,7 +1,6 @@
 #include "search/guarded_search.h"
 
 #include "platform/editor.h"
-#include "search/text_search.h"
 #include "views/frame_services.h"
 
 #include <QApplication>
@@ -128,86 +127,81 @@ double fraction(long done, long total) {
     return total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
 }
 
-long searchForward(Editor& editor, std::string_view text, long start, long end, int repeats,
+// Through the target a few whole lines at a time, forward or backward, from
+// the first line too costly for that on by a forked copy.
+long searchInSteps(Editor& editor, std::string_view text, long start, long end, int repeats,
                    OperationState& op) {
+    const bool forward = start <= end;
+    const long direction = forward ? 1 : -1;
     const double budget = searchGuard().stepBudget;
     const long lastLine = editor.lineFromPosition(end);
     long line = editor.lineFromPosition(start);
     long from = start;
     long batch = kFirstBatch;
-    while (line <= lastLine) {
-        if (!keepGoing(op, fraction(from - start, end - start)))
+    // Where the search meets a line first and last: its start and end going
+    // forward, the other way round going backward; the range's own ends on
+    // its first and last line.
+    auto lineEntry = [&](long l) {
+        return forward ? editor.positionFromLine(l) : editor.lineEndPosition(l);
+    };
+    auto lineExit = [&](long l) {
+        return l == lastLine ? end
+               : forward     ? editor.lineEndPosition(l)
+                             : editor.positionFromLine(l);
+    };
+    while ((lastLine - line) * direction >= 0) {
+        const double done = fraction(std::abs(from - start), std::abs(end - start));
+        if (!keepGoing(op, done))
             return -1;
-        // Whole lines from `line`, as many as the budget and the batch allow;
-        // a line over the budget goes alone.
+        // Whole lines from `line`, as many as the budget and the batch allow.
         double cost = 0;
         long next = line;
         long stepEnd = from;
-        while (next <= lastLine && next - line < batch) {
-            const long lineStart = next == line ? from : editor.positionFromLine(next);
-            const long lineEnd = next == lastLine ? end : editor.lineEndPosition(next);
-            const double c = lineCost(lineEnd - lineStart, repeats);
-            if (next > line && cost + c > budget)
+        while ((lastLine - next) * direction >= 0 && (next - line) * direction < batch) {
+            const long exit = lineExit(next);
+            const double c =
+                lineCost(std::abs(exit - (next == line ? from : lineEntry(next))), repeats);
+            if (next != line && cost + c > budget)
                 break;
             cost += c;
-            stepEnd = lineEnd;
-            ++next;
+            stepEnd = exit;
+            next += direction;
             if (c > budget)
                 break;
         }
         // A costly line: a forked copy searches the rest of the target.
         if (cost > budget)
-            return searchInChild(editor, text, from, end, op, fraction(from - start, end - start));
+            return searchInChild(editor, text, from, end, op, done);
         setTarget(editor, from, stepEnd);
         if (const long pos = searchTargetDirect(editor, text); pos >= 0)
             return pos;
         line = next;
-        if (line <= lastLine)
-            from = editor.positionFromLine(line);
-        batch = std::min(batch * 2, kLargestBatch);
-    }
-    return -1;
-}
-
-long searchBackward(Editor& editor, std::string_view text, long start, long end, int repeats,
-                    OperationState& op) {
-    const double budget = searchGuard().stepBudget;
-    const long lastLine = editor.lineFromPosition(end);
-    long line = editor.lineFromPosition(start);
-    long from = start;
-    long batch = kFirstBatch;
-    while (line >= lastLine) {
-        if (!keepGoing(op, fraction(start - from, start - end)))
-            return -1;
-        double cost = 0;
-        long next = line;
-        long stepLow = from;
-        while (next >= lastLine && line - next < batch) {
-            const long high = next == line ? from : editor.lineEndPosition(next);
-            const long low = next == lastLine ? end : editor.positionFromLine(next);
-            const double c = lineCost(high - low, repeats);
-            if (next < line && cost + c > budget)
-                break;
-            cost += c;
-            stepLow = low;
-            --next;
-            if (c > budget)
-                break;
-        }
-        if (cost > budget)
-            return searchInChild(editor, text, from, end, op, fraction(start - from, start - end));
-        setTarget(editor, from, stepLow);
-        if (const long pos = searchTargetDirect(editor, text); pos >= 0)
-            return pos;
-        line = next;
-        if (line >= lastLine)
-            from = editor.lineEndPosition(line);
+        if ((lastLine - line) * direction >= 0)
+            from = lineEntry(line);
         batch = std::min(batch * 2, kLargestBatch);
     }
     return -1;
 }
 
 } // namespace
+
+void setTarget(Editor& editor, long start, long end) {
+    editor.send(QsciScintillaBase::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
+    editor.send(QsciScintillaBase::SCI_SETTARGETEND, static_cast<unsigned long>(end));
+}
+
+long targetStart(const Editor& editor) {
+    return editor.send(QsciScintillaBase::SCI_GETTARGETSTART);
+}
+
+long targetEnd(const Editor& editor) {
+    return editor.send(QsciScintillaBase::SCI_GETTARGETEND);
+}
+
+long searchTargetDirect(Editor& editor, std::string_view text) {
+    return editor.sendPtr(QsciScintillaBase::SCI_SEARCHINTARGET,
+                          static_cast<unsigned long>(text.size()), text.data());
+}
 
 SearchGuard& searchGuard() {
     static SearchGuard guard;
@@ -276,8 +270,7 @@ long searchInTarget(Editor& editor, std::string_view text) {
     const long end = targetEnd(editor);
     if (repeats == 0 || lineCost(std::abs(end - start), repeats) <= searchGuard().stepBudget)
         return searchTargetDirect(editor, text);
-    return start <= end ? searchForward(editor, text, start, end, repeats, op)
-                        : searchBackward(editor, text, start, end, repeats, op);
+    return searchInSteps(editor, text, start, end, repeats, op);
 }
 
 } // namespace q32

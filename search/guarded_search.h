@@ -8,10 +8,10 @@
 // a time (lines are searched one by one by the engine anyway, so the result
 // is the same), each step cheap enough by a worst-case estimate. From a line
 // too long for that on, the search is made by a forked copy of the process,
-// which reads the same document and can be stopped at once. When a search has taken more
-// than a moment, a progress box with Cancel appears. Plain-text searches and
-// expressions without repeats cost time in proportion to the text and go
-// straight to the editor.
+// which reads the same document and can be stopped at once. When a search has
+// taken more than a moment, a progress box with Cancel appears. Plain-text
+// searches and expressions without repeats cost time in proportion to the
+// text and go straight to the editor.
 #pragma once
 
 #include <string_view>
@@ -21,6 +21,15 @@ class QProgressDialog;
 namespace q32 {
 
 class Editor;
+
+// The target: the range the target search and the replacing messages use.
+void setTarget(Editor& editor, long start, long end);
+long targetStart(const Editor& editor);
+long targetEnd(const Editor& editor);
+
+// The editor's own target search, with the editor's search flags; on a match
+// the target becomes the match.
+long searchTargetDirect(Editor& editor, std::string_view text);
 
 // Searches the editor's target (forward, or backward when its start lies after
 // its end) for text with the editor's search flags; returns the match start,

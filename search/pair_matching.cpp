@@ -1,8 +1,7 @@
 #include "search/pair_matching.h"
 
 #include "platform/editor.h"
-#include "platform/prompter.h"
-#include "search/text_search.h"
+#include "search/dialog_controls.h"
 #include "support/line_text.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
@@ -85,8 +84,9 @@ int styleAt(Editor& editor, long pos) {
 // took, and the one not taken stays ahead) while the plain walk searches to
 // the document's end on every pass when one of the two texts no longer occurs.
 long findPartner(Editor& editor, long caret, bool reuse) {
-    const long column = caret - editor.positionFromLine(editor.lineFromPosition(caret));
-    const GrowableString line = lineText(-1, &editor);
+    const long caretLine = editor.lineFromPosition(caret);
+    const long column = caret - editor.positionFromLine(caretLine);
+    const GrowableString line = lineText(static_cast<int>(caretLine), &editor);
     if (column < 0 || static_cast<std::size_t>(column) > line.length())
         return -1;
     const int entry = entryAt(line.view().substr(static_cast<std::size_t>(column)));
@@ -123,15 +123,15 @@ long findPartner(Editor& editor, long caret, bool reuse) {
     for (;;) {
         if (!stillAhead(nextOpener)) {
             long end = -1;
-            long at = findText(editor, pos, limit, opener.c_str(), flags, &end);
+            long at = editor.findText(flags, pos, limit, opener.c_str(), &end);
             while (at >= 4 && isIgnoredPrefix(editor.textRange(at - 4, at)))
-                at = findText(editor, forward ? end + 1 : at - 1, limit, opener.c_str(), flags,
-                              &end);
+                at =
+                    editor.findText(flags, forward ? end + 1 : at - 1, limit, opener.c_str(), &end);
             nextOpener = {true, at, end};
         }
         if (!stillAhead(nextCloser)) {
             long end = -1;
-            const long at = findText(editor, pos, limit, closer.c_str(), flags, &end);
+            const long at = editor.findText(flags, pos, limit, closer.c_str(), &end);
             nextCloser = {true, at, end};
         }
         const long openerAt = nextOpener.start;
@@ -168,12 +168,7 @@ void pairMatchingCommand() {
         return;
     if (MatchPair())
         return;
-    MessageBox box;
-    box.text = "Matching item not found";
-    box.caption = "Quillet32";
-    box.icon = BoxIcon::Warning;
-    box.owner = frameOwner();
-    prompter().message(box);
+    showWarning("Matching item not found", frameOwner());
 }
 
 } // namespace q32

@@ -2,7 +2,6 @@
 
 #include "platform/editor.h"
 #include "search/phrase_scan.h"
-#include "search/text_search.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
@@ -106,8 +105,7 @@ class MatchFinder {
 public:
     MatchFinder(const Editor& editor, std::string_view phrase)
         : editor_(editor), phrase_(phrase), scanner_(phrase), length_(editor.length()),
-          bytes_(reinterpret_cast<const char*>(
-              editor.send(QsciScintillaBase::SCI_GETCHARACTERPOINTER))),
+          bytes_(editor.characterPointer()),
           // No character takes more than 4 bytes for each byte it folds to.
           reach_(4 * static_cast<long>(phrase.size())) {}
 
@@ -131,7 +129,7 @@ public:
             }
             const long windowStart = std::max(from, t - reach_);
             const long windowEnd = std::min(length_, u + reach_);
-            const long m = findText(editor_, windowStart, windowEnd, phrase_.c_str(), 0);
+            const long m = editor_.findText(0, windowStart, windowEnd, phrase_.c_str());
             if (m >= 0 && m < u)
                 return m;
             from = u;
@@ -217,15 +215,15 @@ std::vector<std::string> phraseCandidatesPlain(std::string_view phrase, bool cur
     };
     forEachDocument(currentFileOnly, [&](const Editor& editor) {
         const long length = editor.length();
-        long p = findText(editor, 0, length, text.c_str(), 0);
+        long p = editor.findText(0, 0, length, text.c_str());
         while (p >= 0 && p < length) {
             const long w = wordStart(editor, p);
             const std::string fetched = editor.textRange(w, std::min(w + kCandidateBytes, length));
             const std::string_view candidate = candidateIn(fetched, n);
             if (candidate.size() >= n && !listed(candidate))
                 words.emplace_back(candidate);
-            p = findText(editor, p + 1 + static_cast<long>(candidate.size()), length, text.c_str(),
-                         0);
+            p = editor.findText(0, p + 1 + static_cast<long>(candidate.size()), length,
+                                text.c_str());
         }
     });
     return words;

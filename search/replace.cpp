@@ -3,7 +3,6 @@
 #include "search/find_next.h"
 #include "search/guarded_search.h"
 #include "search/search_state.h"
-#include "search/text_search.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 

@@ -1,6 +1,7 @@
 #include "search/replace_dialog.h"
 
 #include "platform/prompter.h"
+#include "search/dialog_controls.h"
 #include "search/dialog_text.h"
 #include "search/find_dialog.h"
 #include "search/find_next.h"
@@ -24,12 +25,8 @@
 namespace q32 {
 namespace {
 
-QString id(int controlId) {
-    return QString::number(controlId);
-}
-
 bool isTicked(QWidget* dialog, int controlId) {
-    auto* box = dialog->findChild<QCheckBox*>(id(controlId));
+    auto* box = dialog->findChild<QCheckBox*>(controlName(controlId));
     return box && box->isChecked();
 }
 
@@ -46,31 +43,9 @@ void readField(QWidget* dialog, int controlId, char (&buffer)[kSearchTextSize]) 
         setSearchBuffer(buffer, text);
 }
 
-void warn(const std::string& text) {
-    MessageBox box;
-    box.text = text;
-    box.caption = "Quillet32";
-    box.icon = BoxIcon::Warning;
-    box.owner = frameOwner();
-    prompter().message(box);
-}
-
 void showCount(QWidget* dialog, int count) {
-    if (auto* label = dialog->findChild<QLabel*>(id(IdReplacementCount)))
+    if (auto* label = dialog->findChild<QLabel*>(controlName(IdReplacementCount)))
         label->setText(QString::number(count));
-}
-
-QCheckBox* checkBox(const char* text, int controlId, int checked) {
-    auto* box = new QCheckBox(QString::fromUtf8(text));
-    box->setObjectName(id(controlId));
-    box->setChecked(checked != 0);
-    return box;
-}
-
-QPushButton* button(const char* text, int controlId) {
-    auto* b = new QPushButton(QString::fromUtf8(text));
-    b->setObjectName(id(controlId));
-    return b;
 }
 
 } // namespace
@@ -81,30 +56,30 @@ ReplaceDialog::ReplaceDialog(QWidget* owner) : QDialog(owner) {
 
     auto* findLabel = new QLabel(QStringLiteral("Fi&nd what:"));
     auto* findEdit = new QLineEdit;
-    findEdit->setObjectName(id(IdFindPhrase));
+    findEdit->setObjectName(controlName(IdFindPhrase));
     findEdit->setMinimumWidth(260);
     findLabel->setBuddy(findEdit);
     auto* replaceLabel = new QLabel(QStringLiteral("Re&place with:"));
     auto* replaceEdit = new QLineEdit;
-    replaceEdit->setObjectName(id(IdReplaceText));
+    replaceEdit->setObjectName(controlName(IdReplaceText));
     replaceLabel->setBuddy(replaceEdit);
 
-    wholeWord_ = checkBox("Match &whole word only", IdWholeWord, searchState.wholeWord);
-    matchCase_ = checkBox("Match &case", IdMatchCase, searchState.matchCase);
+    wholeWord_ = makeCheckBox("Match &whole word only", IdWholeWord, searchState.wholeWord);
+    matchCase_ = makeCheckBox("Match &case", IdMatchCase, searchState.matchCase);
     regularExpression_ =
-        checkBox("Regular &expression", IdRegularExpression, searchState.regularExpression);
-    escapeSymbols_ = checkBox("Use Escape S&ymbols (\\n, \\t, etc.)", IdEscapeSymbols,
-                              searchState.useEscapeSymbols);
+        makeCheckBox("Regular &expression", IdRegularExpression, searchState.regularExpression);
+    escapeSymbols_ = makeCheckBox("Use Escape S&ymbols (\\n, \\t, etc.)", IdEscapeSymbols,
+                                  searchState.useEscapeSymbols);
 
-    QPushButton* findNext = button("&Find Next", IdDefaultButton);
+    QPushButton* findNext = makeButton("&Find Next", IdDefaultButton);
     findNext->setDefault(true);
-    QPushButton* replace = button("&Replace", IdReplaceButton);
-    QPushButton* replaceAll = button("Replace &All", IdReplaceAllButton);
-    QPushButton* inSelection = button("Replace in &Selection", IdReplaceInSelectionButton);
-    QPushButton* close = button("Close", IdCancelButton);
+    QPushButton* replace = makeButton("&Replace", IdReplaceButton);
+    QPushButton* replaceAll = makeButton("Replace &All", IdReplaceAllButton);
+    QPushButton* inSelection = makeButton("Replace in &Selection", IdReplaceInSelectionButton);
+    QPushButton* close = makeButton("Close", IdCancelButton);
     auto* countLabel = new QLabel(QStringLiteral("Replacements:"));
     auto* count = new QLabel(QStringLiteral("1234567"));
-    count->setObjectName(id(IdReplacementCount));
+    count->setObjectName(controlName(IdReplacementCount));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(findLabel, 0, 0);
@@ -188,13 +163,16 @@ void ReplaceDialogCommand(int commandId, QWidget* dialog) {
     case IdReplaceInSelectionButton:
         count = ReplaceAll(commandId == IdReplaceInSelectionButton);
         if (count == -1)
-            warn("Find string must not be empty for 'Replace All' or 'Replace in Selection' "
-                 "command.");
+            showWarning("Find string must not be empty for 'Replace All' or 'Replace in Selection' "
+                        "command.",
+                        frameOwner());
         else if (count == -2)
-            warn("Selection must not be empty for 'Replace in Selection' command.");
+            showWarning("Selection must not be empty for 'Replace in Selection' command.",
+                        frameOwner());
         else if (count == 0 && !searchWasCancelled())
-            warn("No replacements because string '" + std::string(searchState.findText) +
-                 "' was not present.");
+            showWarning("No replacements because string '" + std::string(searchState.findText) +
+                            "' was not present.",
+                        frameOwner());
         break;
     default:
         break;
@@ -207,8 +185,7 @@ void replaceCommand() {
         return;
     ReplaceDialog dialog(frameOwner());
     prompter().runDialog(dialog);
-    if (ViewWindow* view = activeView())
-        view->editor()->setFocus();
+    focusActiveEditor();
 }
 
 } // namespace q32

@@ -14,16 +14,6 @@ namespace {
 
 using Find = SearchFixture;
 
-// Fills the Find dialog and presses Find Next.
-void findWith(ScriptedPrompter& p, const std::string& phrase, bool up = false) {
-    p.dialog([phrase, up](QDialog& d) {
-        control<QComboBox>(d, IdFindPhrase)->setEditText(QString::fromUtf8(phrase));
-        setChecked(d, up ? IdSearchUp : IdSearchDown, true);
-        click(d, IdDefaultButton);
-        return d.result();
-    });
-}
-
 TEST_F(Find, DialogShowsTheStoredSettingsAndStoresOnFindNext) {
     const std::string path = makeFile("a.txt", "one two three two");
     open(path);

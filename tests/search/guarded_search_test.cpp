@@ -5,7 +5,6 @@
 #include "search/find_next.h"
 #include "search/pair_matching.h"
 #include "search/replace.h"
-#include "search/text_search.h"
 
 #include <QDir>
 #include <QProgressDialog>

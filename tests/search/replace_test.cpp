@@ -23,7 +23,7 @@ protected:
     // `act` press buttons; the dialog closes afterwards with Close.
     void inDialog(const std::string& find, const std::string& replace,
                   std::function<void(QDialog&)> act) {
-        prompter.dialog([=](QDialog& d) {
+        prompter.dialog([=, this](QDialog& d) {
             control<QLineEdit>(d, IdFindPhrase)->setText(QString::fromUtf8(find));
             control<QLineEdit>(d, IdReplaceText)->setText(QString::fromUtf8(replace));
             setChecked(d, IdRegularExpression, regex);
