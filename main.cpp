@@ -1,13 +1,27 @@
+#include "app/command_line.h"
 #include "app/frame_window.h"
+#include "app/lookup_command.h"
 #include "app/window_list.h"
 #include "files/open_file.h"
 
 #include <QApplication>
 
+#include <iostream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (q32::isHelpRequest(args)) {
+        std::cout << q32::helpText();
+        return 0;
+    }
+    if (q32::isLookupCommand(args)) {
+        q32::prepareLookupCommand();
+        QApplication app(argc, argv);
+        return q32::runLookupCommand(args, std::cout, std::cerr);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet32"));
 
@@ -15,19 +29,10 @@ int main(int argc, char* argv[]) {
     frame.show();
     QApplication::processEvents(); // the frame's layout, so that views open at its full size
 
-    // Arguments are bytes in the file system's encoding; each becomes a full
-    // path by text alone and is opened quietly (a file named twice opens once).
-    std::string cwd;
-    if (char* here = ::getcwd(nullptr, 0)) {
-        cwd = here;
-        ::free(here);
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        // Without a current folder a relative name is opened as given.
-        const bool relative = arg.empty() || arg[0] != '/';
-        q32::openFile(relative && cwd.empty() ? arg : q32::fullPathLexically(arg, cwd), true);
-    }
+    // Arguments are bytes in the file system's encoding; each is opened
+    // quietly (a file named twice opens once).
+    for (int i = 1; i < argc; ++i)
+        q32::openFile(q32::commandLinePath(argv[i]), true);
     q32::rebuildWindowList();
     q32::refreshWindowListChecks();
 

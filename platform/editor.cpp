@@ -59,6 +59,19 @@ std::string Editor::textRange(long start, long end) const {
     return bytes;
 }
 
+long Editor::findText(int flags, long from, long to, const char* text, long* matchEnd) const {
+    // The component's Sci_TextToFind: the range, the text, the range found.
+    struct {
+        long cpMin, cpMax;
+        const char* text;
+        long foundMin, foundMax;
+    } find{from, to, text, 0, 0};
+    const long pos = SendScintilla(SCI_FINDTEXT, static_cast<unsigned long>(flags), &find);
+    if (matchEnd)
+        *matchEnd = pos >= 0 ? find.foundMax : -1;
+    return pos;
+}
+
 void Editor::addText(std::string_view bytes) {
     SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
                   const_cast<char*>(bytes.data()));

@@ -34,6 +34,12 @@ public:
     void loadText(std::string_view bytes);
     void clearAll() { send(SCI_CLEARALL); }
     char charAt(long pos) const { return static_cast<char>(send(SCI_GETCHARAT, pos)); }
+    // The document's bytes in one piece, valid until the next change to the
+    // text (the component closes its gap to give them).
+    const char* characterPointer() const {
+        return reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER));
+    }
+    int codePage() const { return static_cast<int>(send(SCI_GETCODEPAGE)); }
 
     // Positions and lines
     long currentPos() const { return send(SCI_GETCURRENTPOS); }
@@ -48,6 +54,10 @@ public:
     long lineCount() const { return send(SCI_GETLINECOUNT); }
     long firstVisibleLine() const { return send(SCI_GETFIRSTVISIBLELINE); }
     long textHeight(long line) const { return send(SCI_TEXTHEIGHT, line); }
+
+    // Searching: SCI_FINDTEXT over [from, to] with SCFIND_ flags. The position
+    // of the first match, or -1; `matchEnd`, when given, gets its end.
+    long findText(int flags, long from, long to, const char* text, long* matchEnd = nullptr) const;
 
     // Undo and save point
     void setSavePoint() { send(SCI_SETSAVEPOINT); }

@@ -2,6 +2,7 @@
 
 #include "files/save_file.h"
 #include "languages/language_setup.h"
+#include "navigation/definition_lookup.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
 #include "views/commands.h"
@@ -266,6 +267,12 @@ void ViewWindow::command(int id) {
         break;
     case CmdNameWindow:
         nameWindow(this);
+        break;
+    case CmdLookupDefinition:
+        lookUpDefinition(0, 1);
+        break;
+    case CmdLookupPrototype:
+        lookUpDefinition(1, 1);
         break;
     case CmdCalltipsEnabled:
     case CmdAutoIndentation:
