@@ -1,0 +1,353 @@
+// Definition lookup at the scale programmers work at: 398 real C headers
+// (about 50 MB) and a small C file open at once, F4 pressed in the small file.
+//
+//   F4/...            from the key press to the new view shown, for a word
+//                     defined only in the last file, one that exists only as a
+//                     prototype, and one that is nowhere (the box is answered);
+//   Search/...        the search alone, by the plain procedure (the
+//                     component's search, occurrence by occurrence) and by the
+//                     direct scan;
+//   WholeWordScan/... every whole-word occurrence in the 400 documents, by the
+//                     component's search and by the direct scan;
+//   Ripgrep/...       rg -w -F NAME over the same files (threads as rg picks
+//                     them, and one thread).
+//
+// The files are the largest headers under /usr/include, topped up to 50 MB
+// with renamed copies of the largest ones, copied to a temporary folder.
+#include "app/frame_window.h"
+#include "files/open_file.h"
+#include "navigation/definition_lookup.h"
+#include "navigation/word_scan.h"
+#include "platform/editor.h"
+#include "platform/prompter.h"
+#include "views/commands.h"
+#include "views/document_record.h"
+#include "views/view_window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// With main.c, 399 files fill all but one of the 400 view slots: the last
+// one is for the view a lookup opens.
+constexpr size_t kFiles = 398;
+constexpr uintmax_t kTotalBytes = 50'000'000;
+
+// Defined only at the end of the last file; declared only in the middle one;
+// absent.
+const char* const kDefined = "quillet_bench_defined";
+const char* const kDeclared = "quillet_bench_declared";
+const char* const kNowhere = "quillet_bench_nowhere";
+
+class SilentPrompter : public q32::Prompter {
+public:
+    q32::BoxAnswer message(const q32::MessageBox&) override { return q32::BoxAnswer::Ok; }
+    std::optional<std::vector<std::string>> openFileNames(const q32::FileDialog&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFileName(const q32::FileDialog&) override {
+        return std::nullopt;
+    }
+    int runDialog(QDialog&) override { return 0; }
+};
+
+struct Corpus {
+    QTemporaryDir dir;
+    std::vector<std::string> paths; // in the order they are opened
+    uintmax_t bytes = 0;
+    std::unique_ptr<q32::FrameWindow> frame;
+    q32::ViewWindow* main = nullptr;
+};
+
+std::vector<fs::path> largestHeaders() {
+    std::vector<std::pair<uintmax_t, fs::path>> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator
+             it("/usr/include", fs::directory_options::skip_permission_denied, error),
+         end;
+         it != end; it.increment(error)) {
+        if (error)
+            break;
+        const fs::path& p = it->path();
+        if (it->is_regular_file(error) && (p.extension() == ".h" || p.extension() == ".c"))
+            found.emplace_back(fs::file_size(p, error), p);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    if (found.size() > kFiles)
+        found.resize(kFiles);
+    // Top up to the total with copies of the largest in place of the smallest.
+    uintmax_t total = 0;
+    for (const auto& f : found)
+        total += f.first;
+    std::vector<std::pair<uintmax_t, fs::path>> copies;
+    for (size_t k = 0; total < kTotalBytes && k + 1 < found.size(); ++k) {
+        total += found[k].first - found.back().first;
+        found.pop_back();
+        copies.push_back(found[k]);
+    }
+    found.insert(found.end(), copies.begin(), copies.end());
+    std::vector<fs::path> paths;
+    for (const auto& f : found)
+        paths.push_back(f.second);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+Corpus& corpus() {
+    static Corpus c = [] {
+        Corpus k;
+        const auto sources = largestHeaders();
+        for (size_t i = 0; i < sources.size(); ++i) {
+            char prefix[24];
+            std::snprintf(prefix, sizeof prefix, "%03zu_", i);
+            const std::string target =
+                k.dir.path().toStdString() + "/" + prefix + sources[i].filename().string();
+            fs::copy_file(sources[i], target);
+            std::ofstream extra(target, std::ios::app);
+            if (i == sources.size() / 2)
+                extra << "\nint " << kDeclared << "(int a);\n";
+            if (i + 1 == sources.size())
+                extra << "\nint " << kDefined << "(int a)\n{\n    return a;\n}\n";
+            extra.close();
+            k.bytes += fs::file_size(target);
+            k.paths.push_back(target);
+        }
+        const std::string main = k.dir.path().toStdString() + "/main.c";
+        std::ofstream(main) << "int main(void)\n{\n    int a = " << kDefined
+                            << " + 1;\n    int b = " << kDeclared
+                            << " + 2;\n    int c = " << kNowhere << " + 3;\n}\n";
+        k.paths.insert(k.paths.begin(), main);
+        return k;
+    }();
+    return c;
+}
+
+// The files open in a frame, main.c active.
+Corpus& openCorpus() {
+    Corpus& c = corpus();
+    if (!c.frame) {
+        static SilentPrompter silent;
+        q32::setPrompter(&silent);
+        c.frame = std::make_unique<q32::FrameWindow>();
+        c.frame->resize(1000, 700);
+        c.frame->show();
+        QApplication::processEvents();
+        for (const std::string& path : c.paths)
+            q32::openFile(path, true);
+        c.main = q32::ViewTable[0];
+        c.frame->mdiArea()->setActiveSubWindow(c.main);
+        QApplication::processEvents();
+    }
+    return c;
+}
+
+// A key pressed in the widget, as the user presses it: the accelerators see
+// it first.
+void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &up);
+}
+
+void settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The caret on line `line` of main.c, inside the called name.
+void caretOnCall(Corpus& c, int line) {
+    c.frame->mdiArea()->setActiveSubWindow(c.main);
+    q32::Editor* e = c.main->editor();
+    e->gotoPos(e->positionFromLine(line) + 14); // "    int a = quil|let_..."
+}
+
+void pressF4(benchmark::State& state, int line, bool shift) {
+    Corpus& c = openCorpus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        caretOnCall(c, line);
+        settle();
+        state.ResumeTiming();
+        press(c.main->editor(), Qt::Key_F4, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::processEvents(); // the new view shown and painted
+        state.PauseTiming();
+        if (q32::activeView() != c.main)
+            press(q32::activeView()->editor(), Qt::Key_Escape);
+        else if (q32::lookupRecord.foundView)
+            state.SkipWithError("found, but no view opened");
+        settle();
+        state.ResumeTiming();
+    }
+    if (q32::lookupRecord.foundView)
+        state.SetLabel(q32::lookupRecord.foundView->record()->path.substr(c.dir.path().size() + 1));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+    state.counters["files"] = static_cast<double>(c.paths.size());
+    state.counters["MB"] = static_cast<double>(c.bytes) / 1e6;
+}
+
+void BM_F4_DefinedInLastFile(benchmark::State& state) {
+    pressF4(state, 2, false);
+}
+void BM_F4_OnlyAPrototype(benchmark::State& state) {
+    pressF4(state, 3, false);
+}
+void BM_F4_Nowhere(benchmark::State& state) {
+    pressF4(state, 4, false);
+}
+void BM_ShiftF4_OnlyAPrototype(benchmark::State& state) {
+    pressF4(state, 3, true);
+}
+
+void search(benchmark::State& state, const char* word, q32::ScanMethod method) {
+    Corpus& c = openCorpus();
+    caretOnCall(c, 2);
+    settle();
+    for (auto _ : state) {
+        q32::LookupRecord record;
+        record.setWord(word);
+        q32::searchOpenDocuments(record, method);
+        benchmark::DoNotOptimize(record.foundPosition);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+}
+
+void BM_Search_Plain_DefinedInLastFile(benchmark::State& state) {
+    search(state, kDefined, q32::ScanMethod::Component);
+}
+void BM_Search_Direct_DefinedInLastFile(benchmark::State& state) {
+    search(state, kDefined, q32::ScanMethod::Direct);
+}
+void BM_Search_Plain_Nowhere(benchmark::State& state) {
+    search(state, kNowhere, q32::ScanMethod::Component);
+}
+void BM_Search_Direct_Nowhere(benchmark::State& state) {
+    search(state, kNowhere, q32::ScanMethod::Direct);
+}
+
+void scan(benchmark::State& state, q32::ScanMethod method) {
+    Corpus& c = openCorpus();
+    long occurrences = 0;
+    for (auto _ : state) {
+        occurrences = 0;
+        for (q32::ViewWindow* view : q32::ViewTable) {
+            if (!view)
+                continue;
+            const q32::WholeWordScan words(*view->editor(), kDefined, true, method);
+            for (long pos = words.next(0); pos >= 0; pos = words.next(pos + 1))
+                ++occurrences;
+        }
+    }
+    state.counters["occurrences"] = static_cast<double>(occurrences);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+}
+
+void BM_WholeWordScan_Component(benchmark::State& state) {
+    scan(state, q32::ScanMethod::Component);
+}
+void BM_WholeWordScan_Direct(benchmark::State& state) {
+    scan(state, q32::ScanMethod::Direct);
+}
+
+// rg over the folder, its output thrown away.
+void ripgrep(benchmark::State& state, bool oneThread) {
+    Corpus& c = corpus();
+    const std::string folder = c.dir.path().toStdString();
+    std::vector<std::string> args = {"rg", "-w", "-F", "--no-config"};
+    if (oneThread)
+        args.push_back("-j1");
+    args.insert(args.end(), {"--", kDefined, folder});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    int status = 0;
+    double cpu = 0; // the child's user and system time
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "rg", &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("rg is not installed");
+            break;
+        }
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.counters["exit"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    state.counters["rg_cpu_ms"] =
+        state.iterations() ? cpu * 1000 / static_cast<double>(state.iterations()) : 0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+}
+
+void BM_Ripgrep(benchmark::State& state) {
+    ripgrep(state, false);
+}
+void BM_Ripgrep_OneThread(benchmark::State& state) {
+    ripgrep(state, true);
+}
+
+BENCHMARK(BM_Ripgrep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Ripgrep_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_F4_DefinedInLastFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_F4_OnlyAPrototype)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ShiftF4_OnlyAPrototype)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_F4_Nowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Search_Direct_DefinedInLastFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_Search_Direct_Nowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Search_Plain_DefinedInLastFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_Search_Plain_Nowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeWordScan_Direct)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_WholeWordScan_Component)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    {
+        Corpus& c = corpus();
+        if (c.frame) {
+            for (q32::ViewWindow* view : q32::ViewTable)
+                if (view && view->record())
+                    view->record()->modified = 0;
+            c.frame.reset();
+        }
+    }
+    return 0;
+}
