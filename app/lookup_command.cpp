@@ -1,6 +1,5 @@
 #include "app/lookup_command.h"
 
-#include "app/command_line.h"
 #include "app/frame_window.h"
 #include "app/window_list.h"
 #include "files/open_file.h"
@@ -44,26 +43,6 @@ private:
     std::vector<std::string> notices_;
 };
 
-struct LookupArguments {
-    std::string name;
-    bool prototype = false;
-    std::vector<std::string> files;
-};
-
-// "--lookup NAME [--prototype] FILE...": false when NAME or the files are missing.
-bool parse(const std::vector<std::string>& args, LookupArguments& parsed) {
-    if (args.size() < 2 || args[0] != "--lookup")
-        return false;
-    parsed.name = args[1];
-    for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--prototype")
-            parsed.prototype = true;
-        else
-            parsed.files.push_back(args[i]);
-    }
-    return !parsed.files.empty();
-}
-
 ViewWindow* viewOf(const std::string& path) {
     for (ViewWindow* view : ViewTable)
         if (view && view->record() && view->record()->path == path)
@@ -81,36 +60,15 @@ void prepareLookupCommand() {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }
 
-bool isLookupCommand(const std::vector<std::string>& args) {
-    return !args.empty() && args[0] == "--lookup";
-}
-
-const char* lookupCommandHelp() {
-    return "Usage: quillet32 --lookup NAME [--prototype] FILE...\n"
-           "Looks NAME up in the FILEs as F4 does (Shift+F4 with --prototype), the first\n"
-           "FILE taking the place of the file being edited, and prints where the\n"
-           "definition (or prototype) is found:\n"
-           "  path:line:column: text of the line\n"
-           "with line and column counted from 1. A file that cannot be read is reported\n"
-           "on the error stream and the others are still searched. No window is shown.\n"
-           "Exit status: 0 found, 1 not found, 2 bad arguments.\n";
-}
-
-int runLookupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    LookupArguments parsed;
-    if (!parse(args, parsed)) {
-        err << lookupCommandHelp();
-        return kLookupUsageError;
-    }
-
+int runLookupCommand(const std::string& name, bool prototype, const std::vector<std::string>& paths,
+                     std::ostream& out, std::ostream& err) {
     StreamPrompter notices;
     FrameWindow frame;
     frame.show(); // on the platform the caller chose; views open as they do for the user
     QApplication::processEvents();
 
     std::string first;
-    for (const std::string& arg : parsed.files) {
-        const std::string path = commandLinePath(arg);
+    for (const std::string& path : paths) {
         openFile(path, true);
         for (const std::string& text : notices.takeNotices())
             err << "quillet32: " << path << ": " << text << "\n";
@@ -124,8 +82,8 @@ int runLookupCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
 
     LookupRecord& record = lookupRecord;
-    record.setWord(parsed.name);
-    record.prototypeMode = parsed.prototype ? 1 : 0;
+    record.setWord(name);
+    record.prototypeMode = prototype ? 1 : 0;
     searchOpenDocuments(record);
 
     int status = kLookupNotFound;

@@ -8,6 +8,7 @@
 // prints "path:line:column: text of the line" (line and column from 1).
 // Files that cannot be read are reported on the error stream with the
 // system's text; the others are still searched. No window is shown.
+// The command line itself is parsed by command_line.h.
 #pragma once
 
 #include <iosfwd>
@@ -16,24 +17,18 @@
 
 namespace q32 {
 
-// Exit codes: found, not found, bad arguments.
+// Exit codes: found, not found.
 constexpr int kLookupFound = 0;
 constexpr int kLookupNotFound = 1;
-constexpr int kLookupUsageError = 2;
-
-// Whether the program's arguments (without the program's name) ask for a
-// lookup rather than the editor.
-bool isLookupCommand(const std::vector<std::string>& args);
 
 // Before the QApplication is made: the offscreen platform, and the toolkit's
 // messages kept off the error stream.
 void prepareLookupCommand();
 
-// Runs the lookup the arguments describe (args[0] is "--lookup"). Needs a
+// Looks `name` up in the files (full paths, in the order given) and prints
+// the result to `out`; returns kLookupFound or kLookupNotFound. Needs a
 // QApplication, on any platform (the offscreen one does).
-int runLookupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// The lines --help gives for it.
-const char* lookupCommandHelp();
+int runLookupCommand(const std::string& name, bool prototype, const std::vector<std::string>& paths,
+                     std::ostream& out, std::ostream& err);
 
 } // namespace q32

@@ -288,6 +288,11 @@ void applyStyleTable(const StyleTableRow* rows) {
 
 void setupCFamily() {
     setLexer(kLexCpp);
+    // Every branch of #if/#ifdef is coloured with the styles below: tracking
+    // the preprocessor would give "inactive" code styles no set-up defines,
+    // and rebuild the table of every #define above an edit on each restyle.
+    if (ViewWindow* view = currentView(); view && view->editor())
+        view->editor()->SendScintilla(Sci::SCI_SETPROPERTY, "lexer.cpp.track.preprocessor", "0");
     setKeywords(0, CppKeywords);
     commonStart();
     applyStyles(CFamilyStyles);

@@ -94,8 +94,20 @@ public:
     // assistive technology listens: the component's accessibility hook counts
     // characters from the start of the document on every change, which makes
     // typing near the end of a large file cost time in proportion to its size.
+    // For the same reason editors answer a plain widget's accessibility
+    // interface while no assistive technology is active, and the component's
+    // full one while one is.
     void updateModificationMask();
     static void updateAllModificationMasks();
+
+    // The line-number margin as wide as the document's largest line number
+    // in the line-number style, and never narrower than five digits. Cheap
+    // when the number of digits is unchanged, unless `force` (after a style
+    // change).
+    void fitLineNumberMargin(bool force = false);
+
+private:
+    int marginDigits_ = 0;
 };
 
 } // namespace q32

@@ -3,6 +3,7 @@
 #include "files/save_file.h"
 #include "languages/language_setup.h"
 #include "navigation/definition_lookup.h"
+#include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
 #include "views/commands.h"
@@ -24,8 +25,8 @@ ViewWindow::ViewWindow() {
     editor_ = new Editor(this);
     setWidget(editor_);
 
-    // Line-number margin as wide as "_99999" in the line-number style.
-    editor_->setMarginWidth(0, editor_->textWidth(QsciScintillaBase::STYLE_LINENUMBER, "_99999"));
+    // Line-number margin at least as wide as "_99999" in the line-number style.
+    editor_->fitLineNumberMargin(true);
     editor_->setTabWidth(tabWidth);
 
     record_ = new DocumentRecord;
@@ -36,7 +37,7 @@ ViewWindow::ViewWindow() {
     editor_->emptyUndoBuffer();
     editor_->setSavePoint();
 
-    setCaption("[Untitled]");
+    caption_ = "[Untitled]"; // shown as the title once the view is shown
 
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
@@ -160,6 +161,7 @@ void ViewWindow::onCharAdded(int ch) {
 }
 
 void ViewWindow::onUpdateUi(int) {
+    editor_->fitLineNumberMargin();
     highlightBraces(this);
 }
 
@@ -235,6 +237,9 @@ void ViewWindow::command(int id) {
     case CmdCopyToStatusBar:
         copyToStatusBar();
         break;
+    case CmdCompleteWord:
+        completeWord();
+        break;
     case CmdNextBookmark:
         goToBookmark(true);
         break;
@@ -301,8 +306,9 @@ ViewWindow* createView() {
     auto* view = new ViewWindow;
     takeViewSlot(view);
     mdiClient->addSubWindow(view);
-    view->show();
 
+    // Placed before it is shown: the area would otherwise look for a place
+    // that overlaps the fewest of all the other views.
     const QRect client = mdiClient->viewport()->rect();
     if (pendingViewTop != 0 && pendingViewTop < client.height()) {
         view->setGeometry(0, pendingViewTop, client.width(), client.height() - pendingViewTop);
@@ -316,6 +322,8 @@ ViewWindow* createView() {
     }
     pendingViewTop = 0;
 
+    view->show();
+    view->setCaption(view->caption());
     mdiClient->setActiveSubWindow(view);
     return view;
 }

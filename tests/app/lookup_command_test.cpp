@@ -1,5 +1,4 @@
 // quillet32 --lookup: the same search as F4 from a shell.
-#include "app/command_line.h"
 #include "app/lookup_command.h"
 #include "navigation/definition_lookup.h"
 #include "views/document_record.h"
@@ -34,10 +33,10 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    int run(std::vector<std::string> args) {
+    int run(const std::string& name, bool prototype, const std::vector<std::string>& paths) {
         out.str("");
         err.str("");
-        return runLookupCommand(args, out, err);
+        return runLookupCommand(name, prototype, paths, out, err);
     }
 
     QTemporaryDir dir;
@@ -51,12 +50,12 @@ const char* kUtilH = "int foo(int a);\n";
 TEST_F(LookupCommand, PrintsWhereTheDefinitionOrPrototypeIs) {
     const std::string main = file("main.c", kMain), h = file("util.h", kUtilH),
                       c = file("util.c", kUtilC);
-    EXPECT_EQ(run({"--lookup", "foo", main, h, c}), kLookupFound);
+    EXPECT_EQ(run("foo", false, {main, h, c}), kLookupFound);
     EXPECT_EQ(out.str(), c + ":3:5: int foo(int a)\n");
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(run({"--lookup", "foo", "--prototype", main, h, c}), kLookupFound);
+    EXPECT_EQ(run("foo", true, {main, h, c}), kLookupFound);
     EXPECT_EQ(out.str(), h + ":1:5: int foo(int a);\n");
-    EXPECT_EQ(run({"--lookup", "nowhere", main, h, c}), kLookupNotFound);
+    EXPECT_EQ(run("nowhere", false, {main, h, c}), kLookupNotFound);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "");
 }
@@ -66,14 +65,14 @@ TEST_F(LookupCommand, TheFirstFileIsTheActiveOne) {
     // the order given (headers after the rest).
     const std::string h = file("first.h", "static int foo(int a)\n{\n    return a;\n}\n");
     const std::string c = file("second.c", kUtilC);
-    EXPECT_EQ(run({"--lookup", "foo", h, c}), kLookupFound);
+    EXPECT_EQ(run("foo", false, {h, c}), kLookupFound);
     EXPECT_EQ(out.str(), h + ":1:12: static int foo(int a)\n");
-    EXPECT_EQ(run({"--lookup", "foo", c, h}), kLookupFound);
+    EXPECT_EQ(run("foo", false, {c, h}), kLookupFound);
     EXPECT_EQ(out.str(), c + ":3:5: int foo(int a)\n");
 }
 
 TEST_F(LookupCommand, UnreadableFilesAreReportedAndTheRestSearched) {
-    std::vector<std::string> args = {"--lookup", "target"};
+    std::vector<std::string> args;
     std::string expectedErrors;
     for (int i = 0; i < 400; ++i) {
         if (i % 50 == 3) {
@@ -86,34 +85,9 @@ TEST_F(LookupCommand, UnreadableFilesAreReportedAndTheRestSearched) {
                                 i == 399 ? "int target = 3;\n" : "int x = target;\n"));
         }
     }
-    EXPECT_EQ(run(args), kLookupFound);
+    EXPECT_EQ(run("target", false, args), kLookupFound);
     EXPECT_EQ(out.str(), args.back() + ":1:5: int target = 3;\n");
     EXPECT_EQ(err.str(), expectedErrors);
-}
-
-TEST_F(LookupCommand, RelativePathsAndOtherLanguages) {
-    file("page.php", "<?php\nfunction addItem($item) {\n}\n");
-    const QString here = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    const int status = run({"--lookup", "addItem", "./page.php"});
-    QDir::setCurrent(here);
-    EXPECT_EQ(status, kLookupFound);
-    EXPECT_EQ(out.str(), dir.path().toStdString() + "/page.php:2:10: function addItem($item) {\n");
-}
-
-TEST_F(LookupCommand, BadArgumentsShowTheUsage) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--lookup"}, std::vector<std::string>{"--lookup", "foo"},
-          std::vector<std::string>{"--lookup", "foo", "--prototype"}}) {
-        EXPECT_EQ(run(args), kLookupUsageError);
-        EXPECT_EQ(out.str(), "");
-        EXPECT_NE(err.str().find("quillet32 --lookup NAME [--prototype] FILE..."),
-                  std::string::npos);
-    }
-    EXPECT_TRUE(isLookupCommand({"--lookup", "x", "y"}));
-    EXPECT_FALSE(isLookupCommand({"x.c", "--lookup"}));
-    EXPECT_TRUE(isHelpRequest({"--help"}));
-    EXPECT_NE(helpText().find("--lookup NAME [--prototype] FILE..."), std::string::npos);
 }
 
 TEST_F(LookupCommand, TheProgramItselfNeedsNoDisplay) {
@@ -123,6 +97,7 @@ TEST_F(LookupCommand, TheProgramItselfNeedsNoDisplay) {
     if (!QFileInfo::exists(program))
         GTEST_SKIP() << "quillet32 is not built";
     const std::string main = file("main.c", kMain), c = file("util.c", kUtilC);
+    file("page.php", "<?php\nfunction addItem($item) {\n}\n");
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -136,6 +111,19 @@ TEST_F(LookupCommand, TheProgramItselfNeedsNoDisplay) {
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), c + ":3:5: int foo(int a)\n");
     EXPECT_EQ(process.readAllStandardError().toStdString(),
               "quillet32: " + dir.path().toStdString() + "/none.c: No such file or directory\n");
+
+    // Relative names, the options anywhere, another language.
+    process.setWorkingDirectory(dir.path());
+    process.start(program, {"page.php", "--lookup", "addItem"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), kLookupFound);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(),
+              dir.path().toStdString() + "/page.php:2:10: function addItem($item) {\n");
+    process.start(program, {"--lookup", "nothing", "--prototype", "./page.php"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), kLookupNotFound);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
 
     process.start(program, {"--help"});
     ASSERT_TRUE(process.waitForFinished(60000));

@@ -157,9 +157,11 @@ TEST_F(DefinitionLookup, NothingFoundLeavesTheRecordEmptyAndInPrototypeMode) {
     EXPECT_EQ(lookupRecord.foundLine, -1);
     EXPECT_EQ(lookupRecord.foundView, nullptr);
     EXPECT_EQ(lookupRecord.prototypeMode, 1) << "the search fell back to prototypes";
-    for (ViewWindow* view : ViewTable)
-        if (view)
+    for (ViewWindow* view : ViewTable) {
+        if (view) {
             EXPECT_EQ(view->record()->searchedMark, 1) << "marks stay set after a search";
+        }
+    }
 }
 
 } // namespace

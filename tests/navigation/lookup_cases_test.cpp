@@ -209,10 +209,12 @@ void LookupCases::run(const fs::path& folder) {
     EXPECT_EQ(caret - e->positionFromLine(e->lineFromPosition(caret)) + 1, expectedColumn);
     EXPECT_EQ(caret, lookupRecord.foundPosition);
     EXPECT_EQ(e->lexer(), expected->editor()->lexer()) << "the copy is coloured";
-    if (!expectedSource.empty())
+    if (!expectedSource.empty()) {
         EXPECT_EQ(lookupRecord.foundView, view(expectedSource));
-    if (!expectedCaption.empty())
+    }
+    if (!expectedCaption.empty()) {
         EXPECT_EQ(copy->caption(), expandPaths(expectedCaption));
+    }
 
     // Esc goes back.
     press(Qt::Key_Escape);
