@@ -12,8 +12,10 @@
 //   Ripgrep/...       rg -w -F NAME over the same files (threads as rg picks
 //                     them, and one thread).
 //
-// The files are the largest headers under /usr/include, topped up to 50 MB
-// with renamed copies of the largest ones, copied to a temporary folder.
+// The files are the largest headers under /usr/include, copied to a temporary
+// folder and repeated within themselves up to 50 MB in all (real_corpus.h).
+#include "real_corpus.h"
+
 #include "app/frame_window.h"
 #include "files/open_file.h"
 #include "navigation/definition_lookup.h"
@@ -27,7 +29,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,73 +72,29 @@ public:
 };
 
 struct Corpus {
-    QTemporaryDir dir;
-    std::vector<std::string> paths; // in the order they are opened
-    uintmax_t bytes = 0;
+    q32::bench::RealCorpus files; // main.c first
     std::unique_ptr<q32::FrameWindow> frame;
     q32::ViewWindow* main = nullptr;
 };
 
-std::vector<fs::path> largestHeaders() {
-    std::vector<std::pair<uintmax_t, fs::path>> found;
-    std::error_code error;
-    for (fs::recursive_directory_iterator
-             it("/usr/include", fs::directory_options::skip_permission_denied, error),
-         end;
-         it != end; it.increment(error)) {
-        if (error)
-            break;
-        const fs::path& p = it->path();
-        if (it->is_regular_file(error) && (p.extension() == ".h" || p.extension() == ".c"))
-            found.emplace_back(fs::file_size(p, error), p);
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
-    if (found.size() > kFiles)
-        found.resize(kFiles);
-    // Top up to the total with copies of the largest in place of the smallest.
-    uintmax_t total = 0;
-    for (const auto& f : found)
-        total += f.first;
-    std::vector<std::pair<uintmax_t, fs::path>> copies;
-    for (size_t k = 0; total < kTotalBytes && k + 1 < found.size(); ++k) {
-        total += found[k].first - found.back().first;
-        found.pop_back();
-        copies.push_back(found[k]);
-    }
-    found.insert(found.end(), copies.begin(), copies.end());
-    std::vector<fs::path> paths;
-    for (const auto& f : found)
-        paths.push_back(f.second);
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 Corpus& corpus() {
     static Corpus c = [] {
         Corpus k;
-        const auto sources = largestHeaders();
-        for (size_t i = 0; i < sources.size(); ++i) {
-            char prefix[24];
-            std::snprintf(prefix, sizeof prefix, "%03zu_", i);
-            const std::string target =
-                k.dir.path().toStdString() + "/" + prefix + sources[i].filename().string();
-            fs::copy_file(sources[i], target);
-            std::ofstream extra(target, std::ios::app);
-            if (i == sources.size() / 2)
-                extra << "\nint " << kDeclared << "(int a);\n";
-            if (i + 1 == sources.size())
-                extra << "\nint " << kDefined << "(int a)\n{\n    return a;\n}\n";
-            extra.close();
-            k.bytes += fs::file_size(target);
-            k.paths.push_back(target);
-        }
-        const std::string main = k.dir.path().toStdString() + "/main.c";
+        q32::bench::makeRealCorpus(k.files, kFiles, kTotalBytes);
+        // The prototype in the middle file, the definition at the end of the
+        // last one.
+        std::ofstream(k.files.paths[k.files.paths.size() / 2], std::ios::app)
+            << "\nint " << kDeclared << "(int a);\n";
+        std::ofstream(k.files.paths.back(), std::ios::app)
+            << "\nint " << kDefined << "(int a)\n{\n    return a;\n}\n";
+        const std::string main = k.files.dir.path().toStdString() + "/main.c";
         std::ofstream(main) << "int main(void)\n{\n    int a = " << kDefined
                             << " + 1;\n    int b = " << kDeclared
                             << " + 2;\n    int c = " << kNowhere << " + 3;\n}\n";
-        k.paths.insert(k.paths.begin(), main);
+        k.files.paths.insert(k.files.paths.begin(), main);
+        k.files.bytes = 0;
+        for (const std::string& path : k.files.paths)
+            k.files.bytes += fs::file_size(path);
         return k;
     }();
     return c;
@@ -153,7 +110,7 @@ Corpus& openCorpus() {
         c.frame->resize(1000, 700);
         c.frame->show();
         QApplication::processEvents();
-        for (const std::string& path : c.paths)
+        for (const std::string& path : c.files.paths)
             q32::openFile(path, true);
         c.main = q32::ViewTable[0];
         c.frame->mdiArea()->setActiveSubWindow(c.main);
@@ -201,10 +158,11 @@ void pressF4(benchmark::State& state, int line, bool shift) {
         state.ResumeTiming();
     }
     if (q32::lookupRecord.foundView)
-        state.SetLabel(q32::lookupRecord.foundView->record()->path.substr(c.dir.path().size() + 1));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
-    state.counters["files"] = static_cast<double>(c.paths.size());
-    state.counters["MB"] = static_cast<double>(c.bytes) / 1e6;
+        state.SetLabel(
+            q32::lookupRecord.foundView->record()->path.substr(c.files.dir.path().size() + 1));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.files.bytes));
+    state.counters["files"] = static_cast<double>(c.files.paths.size());
+    state.counters["MB"] = static_cast<double>(c.files.bytes) / 1e6;
 }
 
 void BM_F4_DefinedInLastFile(benchmark::State& state) {
@@ -230,7 +188,7 @@ void search(benchmark::State& state, const char* word, q32::ScanMethod method) {
         q32::searchOpenDocuments(record, method);
         benchmark::DoNotOptimize(record.foundPosition);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.files.bytes));
 }
 
 void BM_Search_Plain_DefinedInLastFile(benchmark::State& state) {
@@ -260,7 +218,7 @@ void scan(benchmark::State& state, q32::ScanMethod method) {
         }
     }
     state.counters["occurrences"] = static_cast<double>(occurrences);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.files.bytes));
 }
 
 void BM_WholeWordScan_Component(benchmark::State& state) {
@@ -273,7 +231,7 @@ void BM_WholeWordScan_Direct(benchmark::State& state) {
 // rg over the folder, its output thrown away.
 void ripgrep(benchmark::State& state, bool oneThread) {
     Corpus& c = corpus();
-    const std::string folder = c.dir.path().toStdString();
+    const std::string folder = c.files.dir.path().toStdString();
     std::vector<std::string> args = {"rg", "-w", "-F", "--no-config"};
     if (oneThread)
         args.push_back("-j1");
@@ -302,7 +260,7 @@ void ripgrep(benchmark::State& state, bool oneThread) {
     state.counters["exit"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     state.counters["rg_cpu_ms"] =
         state.iterations() ? cpu * 1000 / static_cast<double>(state.iterations()) : 0;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.files.bytes));
 }
 
 void BM_Ripgrep(benchmark::State& state) {

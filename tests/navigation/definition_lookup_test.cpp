@@ -2,7 +2,7 @@
 // procedure, per document for every language group and across open files;
 // the record.
 #include "corpus.h"
-#include "frame_fixture.h"
+#include "lookup_fixture.h"
 
 #include "navigation/definition_lookup.h"
 #include "navigation/definition_rules.h"
@@ -84,17 +84,7 @@ TEST(DefinitionSearch, TemplatesMatchOnlyAtTheLineStart) {
     EXPECT_TRUE(matchTemplateAtLine(editor, 0, "x f.o", "", true)) << "the word keeps its meaning";
 }
 
-class DefinitionLookup : public FrameFixture {
-protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        resetLookupRecord();
-    }
-    void TearDown() override {
-        resetLookupRecord();
-        FrameFixture::TearDown();
-    }
-};
+using DefinitionLookup = LookupFixture;
 
 TEST_F(DefinitionLookup, SameResultAsThePlainProcedureAcrossOpenFiles) {
     // Forty real headers open at once, some under the names of other

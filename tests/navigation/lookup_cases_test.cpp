@@ -17,7 +17,7 @@
 // hit, Esc must close the copy and give the keyboard back to the view the
 // lookup started from. Every case is also searched by the plain procedure,
 // which must find the same.
-#include "frame_fixture.h"
+#include "lookup_fixture.h"
 
 #include "navigation/definition_lookup.h"
 #include "support/line_text.h"
@@ -39,17 +39,8 @@ fs::path casesFolder() {
     return fs::path(__FILE__).parent_path() / "lookup_cases";
 }
 
-class LookupCases : public FrameFixture, public ::testing::WithParamInterface<std::string> {
+class LookupCases : public LookupFixture, public ::testing::WithParamInterface<std::string> {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        resetLookupRecord();
-    }
-    void TearDown() override {
-        resetLookupRecord();
-        FrameFixture::TearDown();
-    }
-
     void run(const fs::path& folder);
 
 private:

@@ -1,6 +1,6 @@
 // F4 and Shift+F4 as the user meets them: keys, views, captions, scrolling,
 // Esc back through a chain of lookups, and hostile input.
-#include "frame_fixture.h"
+#include "lookup_fixture.h"
 
 #include "files/open_file.h"
 #include "navigation/definition_lookup.h"
@@ -14,16 +14,8 @@
 namespace q32::test {
 namespace {
 
-class LookupViews : public FrameFixture {
+class LookupViews : public LookupFixture {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        resetLookupRecord();
-    }
-    void TearDown() override {
-        resetLookupRecord();
-        FrameFixture::TearDown();
-    }
     void caretAt(ViewWindow* view, long line, long column) {
         frame->mdiArea()->setActiveSubWindow(view);
         settle();
