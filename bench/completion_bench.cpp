@@ -2,6 +2,7 @@
 // the Windows catalogue in use, Ctrl+Enter after a three-letter prefix, from
 // the key press to the list shown; beside the component's own search doing
 // the same scan, and `rg -o -w 'PREFIX\w*' | sort` over the same files.
+#include "qt_main.h"
 #include "real_corpus.h"
 
 #include "app/frame_window.h"
@@ -122,11 +123,5 @@ BENCHMARK(BM_RipgrepAndSort)->DenseRange(0, 2)->Iterations(5)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return q32::bench::runWithQt(argc, argv);
 }

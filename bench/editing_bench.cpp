@@ -2,6 +2,7 @@
 // program's own open, in a shown, focused and coloured view, driven by key
 // events, each followed by the paint it causes. A keystroke (a character and
 // Backspace) and caret moves near the start against near the end.
+#include "qt_main.h"
 #include "real_corpus.h"
 
 #include "app/frame_window.h"
@@ -116,11 +117,5 @@ BENCHMARK(BM_CaretJump)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return q32::bench::runWithQt(argc, argv);
 }

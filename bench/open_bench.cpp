@@ -3,6 +3,7 @@
 // each beside the floor of reading, loading and colouring the same bytes into
 // bare editors. And the memory of three views of one 50 MB document against
 // one.
+#include "qt_main.h"
 #include "real_corpus.h"
 
 #include "app/frame_window.h"
@@ -75,8 +76,9 @@ void openIntoBareEditors(const std::vector<std::string>& paths) {
     benchmark::DoNotOptimize(editors.data());
 }
 
-void BM_Open400Files(benchmark::State& state) {
-    const auto& paths = corpus400().paths;
+// Opens the files into views or into bare editors, as the benchmark's first
+// argument says.
+void openEach(benchmark::State& state, const std::vector<std::string>& paths) {
     for (auto _ : state) {
         if (state.range(0))
             openIntoViews(paths);
@@ -84,7 +86,11 @@ void BM_Open400Files(benchmark::State& state) {
             openIntoBareEditors(paths);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["files"] = static_cast<double>(paths.size());
+}
+
+void BM_Open400Files(benchmark::State& state) {
+    openEach(state, corpus400().paths);
+    state.counters["files"] = static_cast<double>(corpus400().paths.size());
     state.counters["MB"] = static_cast<double>(corpus400().bytes) / (1024 * 1024);
 }
 BENCHMARK(BM_Open400Files)
@@ -95,14 +101,7 @@ BENCHMARK(BM_Open400Files)
     ->Unit(benchmark::kMillisecond);
 
 void BM_OpenOne50MBFile(benchmark::State& state) {
-    const std::vector<std::string> paths{bigFile()};
-    for (auto _ : state) {
-        if (state.range(0))
-            openIntoViews(paths);
-        else
-            openIntoBareEditors(paths);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    openEach(state, {bigFile()});
 }
 BENCHMARK(BM_OpenOne50MBFile)
     ->ArgName("views")
@@ -145,11 +144,5 @@ BENCHMARK(BM_MemoryThreeViewsOfOneDocument)->Iterations(1)->Unit(benchmark::kMil
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return q32::bench::runWithQt(argc, argv);
 }

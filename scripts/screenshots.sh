@@ -76,6 +76,13 @@ shot handed-over.png
 #    the call with Ctrl+G, put the caret on "table_add", press F4, and
 #    `shot definition.png` (then Esc).
 
-# 4. Word completion (Ctrl+Enter after the first letters of a word).
-# TO ADD when word completion is on main: type "table_" at the end of a line
-#    in main, press ctrl+Return, and `shot completion.png` (then Escape).
+# 4. Word completion in the C file: Ctrl+Enter after "cou" offers the words
+#    of both open files that begin with it (count, counts from report.py)
+#    and the Windows catalogue's names that contain it. Alt+Enter closes
+#    the list, and the typing is undone.
+keys alt+1
+keys ctrl+Home $(printf 'Down %.0s' $(seq 69)) End Return c o u ctrl+Return
+# The list is a window of its own: the screen is taken where the frame is.
+import -window root -crop 1000x640+0+0 +repage "$out/completion.png"
+echo "wrote docs/completion.png"
+keys alt+Return ctrl+z ctrl+z
