@@ -14,6 +14,7 @@
 //
 // The files are the largest headers under /usr/include, copied to a temporary
 // folder and repeated within themselves up to 50 MB in all (real_corpus.h).
+#include "qt_main.h"
 #include "real_corpus.h"
 
 #include "app/frame_window.h"
@@ -35,7 +36,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -73,7 +73,9 @@ public:
 
 struct Corpus {
     q32::bench::RealCorpus files; // main.c first
-    std::unique_ptr<q32::FrameWindow> frame;
+    // Made once and left to the end of the process: the application object
+    // goes before the statics do, and a window may not outlive it.
+    q32::FrameWindow* frame = nullptr;
     q32::ViewWindow* main = nullptr;
 };
 
@@ -106,7 +108,7 @@ Corpus& openCorpus() {
     if (!c.frame) {
         static SilentPrompter silent;
         q32::setPrompter(&silent);
-        c.frame = std::make_unique<q32::FrameWindow>();
+        c.frame = new q32::FrameWindow;
         c.frame->resize(1000, 700);
         c.frame->show();
         QApplication::processEvents();
@@ -292,20 +294,5 @@ BENCHMARK(BM_WholeWordScan_Component)->Unit(benchmark::kMillisecond)->UseRealTim
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    {
-        Corpus& c = corpus();
-        if (c.frame) {
-            for (q32::ViewWindow* view : q32::ViewTable)
-                if (view && view->record())
-                    view->record()->modified = 0;
-            c.frame.reset();
-        }
-    }
-    return 0;
+    return q32::bench::runWithQt(argc, argv);
 }
