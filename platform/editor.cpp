@@ -48,6 +48,11 @@ std::string Editor::text() const {
     return bytes;
 }
 
+std::string_view Editor::characters() const {
+    const auto* bytes = reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER));
+    return {bytes ? bytes : "", static_cast<size_t>(length())};
+}
+
 std::string Editor::textRange(long start, long end) const {
     start = std::max(0L, start);
     end = std::min(end, length());
@@ -62,6 +67,20 @@ std::string Editor::textRange(long start, long end) const {
 void Editor::addText(std::string_view bytes) {
     SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
                   const_cast<char*>(bytes.data()));
+}
+
+void Editor::appendText(std::string_view bytes) {
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
+                  const_cast<char*>(bytes.data()));
+}
+
+void* Editor::useNewDocument(int options) {
+    void* doc = reinterpret_cast<void*>(send(SCI_CREATEDOCUMENT, 0, options));
+    if (!doc)
+        return docPointer();
+    setDocPointer(doc);
+    sendPtr(SCI_RELEASEDOCUMENT, 0, doc); // the editor holds it now
+    return doc;
 }
 
 void Editor::loadText(std::string_view bytes) {

@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libqscintilla2-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick fonts-liberation fonts-dejavu-core
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
