@@ -1,35 +1,73 @@
+#include "app/command_line.h"
 #include "app/frame_window.h"
-#include "app/window_list.h"
-#include "files/open_file.h"
+#include "app/single_instance.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string programName(const char* argv0) {
+    std::string name = argv0 && *argv0 ? argv0 : "quillet32";
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    const std::string program = programName(argc > 0 ? argv[0] : nullptr);
+    const q32::CommandLine line =
+        q32::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    switch (line.action) {
+    case q32::StartAction::Help:
+        std::fputs(q32::usageText(program).c_str(), stdout);
+        return 0;
+    case q32::StartAction::Version:
+        std::fputs(q32::versionText().c_str(), stdout);
+        return 0;
+    case q32::StartAction::Error:
+        std::fputs(q32::usageErrorText(program, line.error).c_str(), stderr);
+        return q32::kExitUsage;
+    case q32::StartAction::Lookup:
+        // The command-line lookup (--lookup NAME [--prototype] FILE...) is
+        // dispatched here: no window, no display; exit 0 found, 1 not found.
+        std::fprintf(stderr, "%s: --lookup is not available in this build\n", program.c_str());
+        return q32::kExitUsage;
+    case q32::StartAction::Edit:
+        break;
+    }
+
+    // The toolkit sees only its own options, never the file names.
+    std::vector<std::string> toolkitArguments = line.toolkitArguments;
+    std::vector<char*> toolkitArgv;
+    for (std::string& argument : toolkitArguments)
+        toolkitArgv.push_back(argument.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitArguments.size());
+    QApplication app(toolkitArgc, toolkitArgv.data());
     QApplication::setApplicationName(QStringLiteral("Quillet32"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillet32"));
+
+    const std::vector<std::string> paths = q32::fullPaths(line.files, q32::currentFolder());
+    q32::InstanceServer server;
+    if (!line.newInstance) {
+        const std::string display = q32::displayKey(
+            line.displayName, std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+        if (const int exitCode = q32::joinRunningEditor(display, paths, server, program);
+            exitCode >= 0)
+            return exitCode;
+    }
 
     q32::FrameWindow frame;
+    // Files handed over by later `quillet32 FILE...` open as if named here.
+    q32::openHandedFilesIn(&frame, server);
     frame.show();
     QApplication::processEvents(); // the frame's layout, so that views open at its full size
-
-    // Arguments are bytes in the file system's encoding; each becomes a full
-    // path by text alone and is opened quietly (a file named twice opens once).
-    std::string cwd;
-    if (char* here = ::getcwd(nullptr, 0)) {
-        cwd = here;
-        ::free(here);
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        // Without a current folder a relative name is opened as given.
-        const bool relative = arg.empty() || arg[0] != '/';
-        q32::openFile(relative && cwd.empty() ? arg : q32::fullPathLexically(arg, cwd), true);
-    }
-    q32::rebuildWindowList();
-    q32::refreshWindowListChecks();
-
+    q32::openCommandLineFiles(paths);
     return QApplication::exec();
 }

@@ -20,7 +20,15 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
+
+// The icon and the other resources live in the program's static library,
+// whose resource table is linked in only when something names it.
+static void loadResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace q32 {
 namespace {
@@ -43,6 +51,7 @@ private:
 FrameWindow::FrameWindow() {
     frameWindow = this;
     setWindowTitle(QStringLiteral("Quillet32"));
+    loadResources();
     // Set once for the application, so that every view's title bar shows it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet32.svg")));
 
@@ -58,7 +67,15 @@ FrameWindow::FrameWindow() {
     }
 
     auto* client = new FrameClient(this);
-    strip_ = new WindowListStrip(client);
+    // The strip shows a few rows at most and scrolls past them, so that the
+    // views stay in sight however many files are open.
+    stripScroll_ = new QScrollArea(client);
+    stripScroll_->setFrameShape(QFrame::NoFrame);
+    stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stripScroll_->setFocusPolicy(Qt::NoFocus);
+    strip_ = new WindowListStrip;
+    stripScroll_->setWidget(strip_);
     mdi_ = new QMdiArea(client);
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -108,9 +125,18 @@ void FrameWindow::layoutFrame() {
     if (!client)
         return;
     const int width = client->width();
-    const int stripHeight = strip_->arrange(width);
-    strip_->setGeometry(0, 0, width, stripHeight);
-    mdi_->setGeometry(0, stripHeight, width, std::max(0, client->height() - stripHeight));
+    int stripHeight = strip_->arrange(width);
+    const int most = kWindowListRows * strip_->rowHeight();
+    int shown = stripHeight;
+    if (stripHeight > most) {
+        // Room for the scroll bar beside the buttons.
+        const int bar = stripScroll_->verticalScrollBar()->sizeHint().width();
+        stripHeight = strip_->arrange(std::max(1, width - bar));
+        shown = most;
+    }
+    strip_->resize(width, stripHeight);
+    stripScroll_->setGeometry(0, 0, width, shown);
+    mdi_->setGeometry(0, shown, width, std::max(0, client->height() - shown));
 }
 
 void FrameWindow::setViewMenusEnabled(bool enabled) {

@@ -17,6 +17,7 @@
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QScrollArea;
 
 namespace q32 {
 
@@ -34,6 +35,9 @@ public:
 
     QMdiArea* mdiArea() const { return mdi_; }
     WindowListStrip* windowList() const { return strip_; }
+    // The part of the strip in sight: at most kWindowListRows rows.
+    QScrollArea* windowListArea() const { return stripScroll_; }
+    static constexpr int kWindowListRows = 3;
 
     // What the modules below reach through their seam.
     QWidget* ownerWidget() override { return this; }
@@ -74,6 +78,7 @@ private:
     MenuBar menus_;
     QMdiArea* mdi_ = nullptr;
     WindowListStrip* strip_ = nullptr;
+    QScrollArea* stripScroll_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* statusDetail_ = nullptr;
     AcceleratorFilter* accelerators_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace q32 {
@@ -62,16 +63,20 @@ QToolButton* WindowListStrip::button(int number) const {
     return number >= 0 && number < buttonCount() ? buttons_[static_cast<size_t>(number)] : nullptr;
 }
 
-int WindowListStrip::arrange(int width) {
-    // Like a toolbar, the strip keeps one row even with no buttons, so that
-    // the first file listed does not push the views down.
-    static const int emptyRowHeight = [] {
+int WindowListStrip::rowHeight() const {
+    static const int height = [] {
         QToolButton probe;
         probe.setToolButtonStyle(Qt::ToolButtonTextOnly);
         probe.setText(QStringLiteral("1: x"));
         return probe.sizeHint().height();
     }();
-    int x = 0, y = 0, rowHeight = buttons_.empty() ? emptyRowHeight : 0;
+    return height;
+}
+
+int WindowListStrip::arrange(int width) {
+    // Like a toolbar, the strip keeps one row even with no buttons, so that
+    // the first file listed does not push the views down.
+    int x = 0, y = 0, rowHeight = buttons_.empty() ? this->rowHeight() : 0;
     for (QToolButton* b : buttons_) {
         if (!b)
             continue;
@@ -130,6 +135,10 @@ void refreshWindowListChecks() {
                 b->setChecked(wanted);
         }
     }
+    // The active file's button scrolls into sight.
+    if (current)
+        if (QToolButton* b = strip->button(current->windowNumber))
+            theFrame()->windowListArea()->ensureWidgetVisible(b, 0, 0);
 }
 
 void refreshWindowListEntry(const DocumentRecord* record) {

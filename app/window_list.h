@@ -30,6 +30,8 @@ public:
 
     // Lays the buttons out in rows for `width`; returns the height they need.
     int arrange(int width);
+    // The height of one row of buttons.
+    int rowHeight() const;
 
 private:
     std::vector<QToolButton*> buttons_;

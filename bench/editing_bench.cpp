@@ -1,113 +1,117 @@
-// Editing cost against document size: a keystroke at the start, middle and
-// end of a 50 MB document, with the editor's modification mask as the program
-// sets it and, for comparison, with every modification reported; and loading
-// a 50 MB file through openFile.
+// Editing in the real window: a 50 MB file of real C opened through the
+// program's own open, in a shown, focused and coloured view, driven by key
+// events, each followed by the paint it causes. A keystroke (a character and
+// Backspace) and caret moves near the start against near the end.
+#include "real_corpus.h"
+
 #include "app/frame_window.h"
 #include "files/open_file.h"
 #include "platform/editor.h"
-#include "platform/prompter.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
-constexpr size_t kDocumentBytes = 50u * 1024 * 1024;
+using q32::Editor;
 
-// Source-like lines, 50 MB in all.
-const std::string& bigText() {
-    static const std::string text = [] {
-        const std::string line = "    result = compute_value(alpha, beta) + offset; // comment\n";
-        std::string t;
-        t.reserve(kDocumentBytes + line.size());
-        while (t.size() < kDocumentBytes)
-            t += line;
-        t.resize(kDocumentBytes);
-        return t;
+struct BigView {
+    QTemporaryDir dir;
+    std::unique_ptr<q32::FrameWindow> frame;
+    q32::ViewWindow* view = nullptr;
+    std::string path;
+};
+
+BigView& bigView() {
+    static BigView* shared = [] {
+        auto* b = new BigView;
+        b->path = q32::bench::makeBigCFile(b->dir.path().toStdString(), 50u * 1024 * 1024);
+        b->frame = std::make_unique<q32::FrameWindow>();
+        b->frame->resize(1000, 700);
+        b->frame->show();
+        b->frame->activateWindow();
+        QApplication::processEvents();
+        q32::openFile(b->path, true);
+        b->view = q32::activeView();
+        b->view->editor()->setFocus();
+        QApplication::processEvents();
+        return b;
     }();
-    return text;
+    return *shared;
 }
 
-q32::Editor& bigEditor() {
-    static std::unique_ptr<q32::Editor> editor = [] {
-        auto e = std::make_unique<q32::Editor>();
-        e->addText(bigText());
-        e->emptyUndoBuffer();
-        e->setSavePoint();
-        return e;
-    }();
-    return *editor;
+// Delivers what a key caused, the paint included.
+void settle() {
+    QApplication::processEvents();
 }
 
-// One typed character and its removal with Backspace, at a fraction of the document.
-void typeAt(benchmark::State& state, bool reportEverything) {
-    q32::Editor& e = bigEditor();
-    if (reportEverything)
-        e.send(QsciScintillaBase::SCI_SETMODEVENTMASK, QsciScintillaBase::SC_MODEVENTMASKALL);
-    else
-        e.updateModificationMask();
-    const long pos = static_cast<long>(e.length() * state.range(0) / 100);
-    for (auto _ : state) {
-        e.gotoPos(pos);
-        e.send(QsciScintillaBase::SCI_ADDTEXT, 1, reinterpret_cast<long>("x"));
-        e.send(QsciScintillaBase::SCI_DELETEBACK);
-    }
-    e.emptyUndoBuffer();
-    e.updateModificationMask();
-    state.counters["doc_MB"] = static_cast<double>(e.length()) / (1024 * 1024);
+void key(Editor* e, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(e, k, mods);
+    settle();
+}
+
+void placeCaret(Editor* e, int percent) {
+    e->gotoPos(e->length() * percent / 100);
+    e->send(QsciScintillaBase::SCI_SCROLLCARET);
+    settle();
 }
 
 void BM_Keystroke(benchmark::State& state) {
-    typeAt(state, false);
-}
-void BM_KeystrokeEveryChangeReported(benchmark::State& state) {
-    typeAt(state, true);
-}
-
-BENCHMARK(BM_Keystroke)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeEveryChangeReported)
-    ->Arg(0)
-    ->Arg(50)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-
-// Opening a 50 MB file: read, hand to the editor, set up the view. As a .c
-// file the set-up colours the whole document; as .txt it has no lexer.
-void BM_OpenFile50MB(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string path = dir.path().toStdString() + (state.range(0) ? "/big.c" : "/big.txt");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(bigText().data(), static_cast<std::streamsize>(bigText().size()));
-    }
-    q32::FrameWindow frame;
-    frame.resize(800, 600);
+    Editor* e = bigView().view->editor();
+    placeCaret(e, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        q32::openFile(path, true);
-        state.PauseTiming();
-        if (q32::ViewWindow* view = q32::activeView()) {
-            view->close();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        state.ResumeTiming();
+        key(e, Qt::Key_X);
+        key(e, Qt::Key_Backspace);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(bigText().size()));
+    e->emptyUndoBuffer();
+    state.counters["doc_MB"] = static_cast<double>(e->length()) / (1024 * 1024);
 }
-BENCHMARK(BM_OpenFile50MB)
-    ->ArgName("coloured")
+BENCHMARK(BM_Keystroke)
+    ->ArgName("at_percent")
     ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Arg(100)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RightArrow(benchmark::State& state) {
+    Editor* e = bigView().view->editor();
+    // Just before the end, so that every press moves the caret.
+    placeCaret(e, static_cast<int>(state.range(0)));
+    if (state.range(0) == 100)
+        e->gotoPos(e->length() - 200);
+    for (auto _ : state)
+        key(e, Qt::Key_Right);
+}
+BENCHMARK(BM_RightArrow)
+    ->ArgName("at_percent")
+    ->Arg(0)
+    ->Arg(100)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
+
+// Ctrl+End (landing at the end) against Ctrl+Home (landing at the start);
+// the move back is not timed.
+void BM_CaretJump(benchmark::State& state) {
+    Editor* e = bigView().view->editor();
+    const bool toEnd = state.range(0) == 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        key(e, toEnd ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        state.ResumeTiming();
+        key(e, toEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+    }
+}
+BENCHMARK(BM_CaretJump)
+    ->ArgName("to_percent")
+    ->Arg(0)
+    ->Arg(100)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

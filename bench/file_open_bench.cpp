@@ -14,6 +14,8 @@
 #include "views/document_record.h"
 #include "views/view_window.h"
 
+#include "qt_bench_main.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -146,11 +148,5 @@ BENCHMARK(BM_OpenColoured)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->It
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return q32::bench::runWithApplication(argc, argv);
 }

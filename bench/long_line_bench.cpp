@@ -4,6 +4,8 @@
 // a file asks first (kAskBeforeOpeningLinesAbove).
 #include "platform/editor.h"
 
+#include "qt_bench_main.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -37,11 +39,5 @@ BENCHMARK(BM_LayOutOneLine)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return q32::bench::runWithApplication(argc, argv);
 }

@@ -9,6 +9,8 @@
 #include "views/document_record.h"
 #include "views/view_window.h"
 
+#include "qt_bench_main.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -58,11 +60,5 @@ BENCHMARK(BM_SaveThenColourAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return q32::bench::runWithApplication(argc, argv);
 }

@@ -66,7 +66,10 @@ int saveFile(ViewWindow* view, int askName) {
         return 0;
     // Written straight from the editor's own buffer: saving a large document
     // needs no second copy of it in memory.
-    const SaveResult written = writeWholeFile(name, view->editor()->characters(), options);
+    const Editor* editor = view->editor();
+    const SaveResult written = writeWholeFile(
+        name, std::string_view(editor->characterPointer(), static_cast<size_t>(editor->length())),
+        options);
     if (!written.ok) {
         showFileProblem("Could not save", name, written.error);
         return 0;

@@ -22,8 +22,7 @@ void applyCommonSettings() {
     // so it changes with zoom and with the monospaced setting.
     ViewWindow* view = currentView();
     if (view && view->editor())
-        view->editor()->setMarginWidth(0,
-                                       view->editor()->textWidth(Sci::STYLE_LINENUMBER, "_99999"));
+        view->editor()->fitLineNumberMargin(true);
 }
 
 } // namespace

@@ -35,12 +35,6 @@ void sendText(unsigned int message, unsigned long wParam, const char* text) {
         view->editor()->sendPtr(message, wParam, text);
 }
 
-void setProperty(const char* key, const char* value) {
-    ViewWindow* view = currentView();
-    if (view && view->editor())
-        view->editor()->SendScintilla(Sci::SCI_SETPROPERTY, key, value);
-}
-
 void setLexer(int lexer) {
     send(Sci::SCI_SETLEXER, static_cast<unsigned long>(lexer));
 }
@@ -294,11 +288,11 @@ void applyStyleTable(const StyleTableRow* rows) {
 
 void setupCFamily() {
     setLexer(kLexCpp);
-    // Every branch of an #if colours alike. Tracking the preprocessor would
-    // give code in branches the lexer thinks inactive styles of their own
-    // (64 and up), which no set-up defines, and rebuild its table of macros
-    // on every edit.
-    setProperty("lexer.cpp.track.preprocessor", "0");
+    // Every branch of #if/#ifdef is coloured with the styles below: tracking
+    // the preprocessor would give "inactive" code styles no set-up defines,
+    // and rebuild the table of every #define above an edit on each restyle.
+    if (ViewWindow* view = currentView(); view && view->editor())
+        view->editor()->SendScintilla(Sci::SCI_SETPROPERTY, "lexer.cpp.track.preprocessor", "0");
     setKeywords(0, CppKeywords);
     commonStart();
     applyStyles(CFamilyStyles);

@@ -1,6 +1,7 @@
 #include "platform/editor.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 
 #include <algorithm>
 #include <vector>
@@ -13,9 +14,43 @@ std::vector<Editor*>& liveEditors() {
     return editors;
 }
 
+// The component's accessibility object works out the caret's offset in
+// characters, counted from the start of the document, on every update of the
+// editor (each paint after a caret move), as soon as it exists, whether or not
+// anyone listens. Until an assistive technology is active an editor gets a
+// plain widget's interface instead, which costs nothing.
+// Whether an assistive technology listens, as the platform last said.
+bool& assistiveTechnologyActive() {
+    static bool active = QAccessible::isActive();
+    return active;
+}
+
+QAccessibleInterface* plainEditorInterface(const QString& className, QObject* object) {
+    if (assistiveTechnologyActive() ||
+        className != QLatin1String(Editor::staticMetaObject.className()))
+        return nullptr;
+    auto* editor = qobject_cast<Editor*>(object);
+    return editor ? new QAccessibleWidget(editor, QAccessible::EditableText) : nullptr;
+}
+
+// Drops the interfaces made for the other state, so that the next query makes
+// the right one: the component's full interface once assistive technology is
+// active, the plain one once it is gone.
+void replaceEditorInterfaces(bool active) {
+    for (Editor* editor : liveEditors()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(editor);
+        if (iface && (iface->textInterface() != nullptr) != active)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
+}
+
 class AccessibilityWatch : public QAccessible::ActivationObserver {
 public:
-    void accessibilityActiveChanged(bool) override { Editor::updateAllModificationMasks(); }
+    void accessibilityActiveChanged(bool active) override {
+        assistiveTechnologyActive() = active;
+        replaceEditorInterfaces(active);
+        Editor::updateAllModificationMasks();
+    }
 };
 
 void watchAccessibility() {
@@ -24,6 +59,7 @@ void watchAccessibility() {
         installed = true;
         static AccessibilityWatch watch;
         QAccessible::installActivationObserver(&watch);
+        QAccessible::installFactory(plainEditorInterface);
     }
 }
 
@@ -48,11 +84,6 @@ std::string Editor::text() const {
     return bytes;
 }
 
-std::string_view Editor::characters() const {
-    const auto* bytes = reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER));
-    return {bytes ? bytes : "", static_cast<size_t>(length())};
-}
-
 std::string Editor::textRange(long start, long end) const {
     start = std::max(0L, start);
     end = std::min(end, length());
@@ -62,6 +93,19 @@ std::string Editor::textRange(long start, long end) const {
     SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
     bytes.resize(static_cast<size_t>(end - start));
     return bytes;
+}
+
+long Editor::findText(int flags, long from, long to, const char* text, long* matchEnd) const {
+    // The component's Sci_TextToFind: the range, the text, the range found.
+    struct {
+        long cpMin, cpMax;
+        const char* text;
+        long foundMin, foundMax;
+    } find{from, to, text, 0, 0};
+    const long pos = SendScintilla(SCI_FINDTEXT, static_cast<unsigned long>(flags), &find);
+    if (matchEnd)
+        *matchEnd = pos >= 0 ? find.foundMax : -1;
+    return pos;
 }
 
 void Editor::addText(std::string_view bytes) {
@@ -102,8 +146,19 @@ void Editor::updateModificationMask() {
     // out the insert and delete bits is not enough: a change also carries
     // "performed by the user/undo/redo" bits. Nothing in the program listens
     // to modification events, so they are all left out.
-    const unsigned long mask = QAccessible::isActive() ? SC_MODEVENTMASKALL : 0;
+    const unsigned long mask = assistiveTechnologyActive() ? SC_MODEVENTMASKALL : 0;
     send(SCI_SETMODEVENTMASK, mask);
+}
+
+void Editor::fitLineNumberMargin(bool force) {
+    int digits = 5;
+    for (long n = lineCount(); n >= 100000; n /= 10)
+        ++digits;
+    if (!force && digits == marginDigits_)
+        return;
+    marginDigits_ = digits;
+    const std::string widest = "_" + std::string(static_cast<size_t>(digits), '9');
+    setMarginWidth(0, textWidth(STYLE_LINENUMBER, widest.c_str()));
 }
 
 void Editor::updateAllModificationMasks() {

@@ -27,9 +27,6 @@ public:
     // Text
     long length() const { return send(SCI_GETLENGTH); }
     std::string text() const;
-    // The whole text in place, without a copy: valid until the document
-    // next changes.
-    std::string_view characters() const;
     std::string textRange(long start, long end) const;
     void addText(std::string_view bytes);
     // Puts a file's bytes into an empty document without keeping a copy in
@@ -47,6 +44,12 @@ public:
     int eolMode() const { return static_cast<int>(send(SCI_GETEOLMODE)); }
     void setEolMode(int mode) { send(SCI_SETEOLMODE, static_cast<unsigned long>(mode)); }
     char charAt(long pos) const { return static_cast<char>(send(SCI_GETCHARAT, pos)); }
+    // The document's bytes in one piece, valid until the next change to the
+    // text (the component closes its gap to give them).
+    const char* characterPointer() const {
+        return reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER));
+    }
+    int codePage() const { return static_cast<int>(send(SCI_GETCODEPAGE)); }
 
     // Positions and lines
     long currentPos() const { return send(SCI_GETCURRENTPOS); }
@@ -61,6 +64,10 @@ public:
     long lineCount() const { return send(SCI_GETLINECOUNT); }
     long firstVisibleLine() const { return send(SCI_GETFIRSTVISIBLELINE); }
     long textHeight(long line) const { return send(SCI_TEXTHEIGHT, line); }
+
+    // Searching: SCI_FINDTEXT over [from, to] with SCFIND_ flags. The position
+    // of the first match, or -1; `matchEnd`, when given, gets its end.
+    long findText(int flags, long from, long to, const char* text, long* matchEnd = nullptr) const;
 
     // Undo and save point
     void setSavePoint() { send(SCI_SETSAVEPOINT); }
@@ -97,8 +104,20 @@ public:
     // assistive technology listens: the component's accessibility hook counts
     // characters from the start of the document on every change, which makes
     // typing near the end of a large file cost time in proportion to its size.
+    // For the same reason editors answer a plain widget's accessibility
+    // interface while no assistive technology is active, and the component's
+    // full one while one is.
     void updateModificationMask();
     static void updateAllModificationMasks();
+
+    // The line-number margin as wide as the document's largest line number
+    // in the line-number style, and never narrower than five digits. Cheap
+    // when the number of digits is unchanged, unless `force` (after a style
+    // change).
+    void fitLineNumberMargin(bool force = false);
+
+private:
+    int marginDigits_ = 0;
 };
 
 } // namespace q32

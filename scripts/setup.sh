@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libqscintilla2-qt6-dev
+    qt6-base-dev qt6-svg-dev libqt6svg6 libqscintilla2-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth imagemagick fonts-liberation fonts-dejavu-core
+    desktop-file-utils groff-base dpkg-dev
+    xvfb xauth imagemagick xdotool fonts-liberation fonts-dejavu-core
     clang libclang-rt-14-dev
 )
 missing=()

@@ -2,6 +2,7 @@
 
 #include "files/save_file.h"
 #include "languages/language_setup.h"
+#include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
 #include "views/commands.h"
@@ -23,8 +24,8 @@ ViewWindow::ViewWindow() {
     editor_ = new Editor(this);
     setWidget(editor_);
 
-    // Line-number margin as wide as "_99999" in the line-number style.
-    editor_->setMarginWidth(0, editor_->textWidth(QsciScintillaBase::STYLE_LINENUMBER, "_99999"));
+    // Line-number margin at least as wide as "_99999" in the line-number style.
+    editor_->fitLineNumberMargin(true);
     editor_->setTabWidth(tabWidth);
 
     record_ = new DocumentRecord;
@@ -37,7 +38,7 @@ ViewWindow::ViewWindow() {
     // A new file's lines end in LF; opening a file makes them follow its own.
     editor_->setEolMode(QsciScintillaBase::SC_EOL_LF);
 
-    setCaption("[Untitled]");
+    caption_ = "[Untitled]"; // shown as the title once the view is shown
 
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
@@ -162,6 +163,7 @@ void ViewWindow::onCharAdded(int ch) {
 }
 
 void ViewWindow::onUpdateUi(int) {
+    editor_->fitLineNumberMargin();
     highlightBraces(this);
 }
 
@@ -237,6 +239,9 @@ void ViewWindow::command(int id) {
     case CmdCopyToStatusBar:
         copyToStatusBar();
         break;
+    case CmdCompleteWord:
+        completeWord();
+        break;
     case CmdNextBookmark:
         goToBookmark(true);
         break;
@@ -297,8 +302,9 @@ ViewWindow* createView() {
     auto* view = new ViewWindow;
     takeViewSlot(view);
     mdiClient->addSubWindow(view);
-    view->show();
 
+    // Placed before it is shown: the area would otherwise look for a place
+    // that overlaps the fewest of all the other views.
     const QRect client = mdiClient->viewport()->rect();
     if (pendingViewTop != 0 && pendingViewTop < client.height()) {
         view->setGeometry(0, pendingViewTop, client.width(), client.height() - pendingViewTop);
@@ -312,6 +318,8 @@ ViewWindow* createView() {
     }
     pendingViewTop = 0;
 
+    view->show();
+    view->setCaption(view->caption());
     mdiClient->setActiveSubWindow(view);
     return view;
 }

@@ -1,9 +1,9 @@
 #include "frame_fixture.h"
 
-#include "views/commands.h"
 #include "app/menu_table.h"
 #include "app/window_list.h"
 #include "files/open_file.h"
+#include "views/commands.h"
 
 #include <QAction>
 #include <QDialog>
@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace q32::test {
@@ -279,19 +280,50 @@ TEST_F(Frame, CommandLineOpensEachFileOnceQuietly) {
 namespace q32::test {
 namespace {
 
-TEST_F(FrameFixture, WrappedWindowListPushesTheViewsDown) {
+TEST_F(FrameFixture, WrappedWindowListPushesTheViewsDownAFewRowsAtMost) {
     const int oneRow = frame->mdiArea()->geometry().top();
     EXPECT_GT(oneRow, 0) << "an empty list still keeps its row";
     for (int i = 0; i < 12; ++i)
         open(makeFile("file_with_a_long_name_" + std::to_string(i) + ".txt", "x"));
     rebuildWindowList();
-    EXPECT_EQ(frame->mdiArea()->geometry().top(), frame->windowList()->height());
-    frame->resize(300, 600);
+    frame->resize(1800, 600);
     settle();
+    EXPECT_EQ(frame->mdiArea()->geometry().top(), frame->windowList()->height());
+    EXPECT_EQ(frame->windowListArea()->height(), frame->windowList()->height());
     const int wrapped = frame->mdiArea()->geometry().top();
-    EXPECT_GE(wrapped, 3 * oneRow);
-    EXPECT_EQ(wrapped, frame->windowList()->height());
+    EXPECT_GE(wrapped, 2 * oneRow);
+    EXPECT_EQ(wrapped, frame->windowList()->height()) << "all rows in sight while they fit";
     EXPECT_EQ(frame->mdiArea()->geometry().bottom() + 1, frame->centralWidget()->height());
+
+    // Too many rows: the strip keeps three of them in sight and scrolls.
+    frame->resize(260, 600);
+    settle();
+    const int capped = frame->mdiArea()->geometry().top();
+    EXPECT_EQ(capped, FrameWindow::kWindowListRows * frame->windowList()->rowHeight());
+    EXPECT_GT(frame->windowList()->height(), capped);
+    EXPECT_EQ(frame->windowListArea()->height(), capped);
+    EXPECT_GT(frame->mdiArea()->height(), 600 / 2) << "the views stay in sight";
+}
+
+TEST_F(FrameFixture, ManyFilesLeaveTheViewsInSightAndTheActiveButtonShown) {
+    for (int i = 0; i < 150; ++i)
+        frame->command(CmdNew);
+    settle();
+    WindowListStrip* strip = frame->windowList();
+    ASSERT_EQ(strip->buttonCount(), 150);
+    EXPECT_EQ(frame->windowListArea()->height(), FrameWindow::kWindowListRows * strip->rowHeight());
+    EXPECT_GT(frame->mdiArea()->height(), frame->centralWidget()->height() / 2);
+    // The last file is active and its button is scrolled into sight.
+    const auto inSight = [this](const QToolButton* b) {
+        QWidget* viewport = frame->windowListArea()->viewport();
+        return viewport->rect().contains(QRect(b->mapTo(viewport, QPoint(0, 0)), b->size()));
+    };
+    ASSERT_TRUE(strip->button(149)->isChecked());
+    EXPECT_TRUE(inSight(strip->button(149)));
+    EXPECT_FALSE(inSight(strip->button(0)));
+    press(Qt::Key_1, Qt::AltModifier);
+    EXPECT_TRUE(strip->button(0)->isChecked());
+    EXPECT_TRUE(inSight(strip->button(0)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Saves that never lose the old bytes: killed midway, on a full disk, in
 // place, through links, onto things that are not files.
 #include "child_process.h"
+#include "file_helpers.h"
 #include "platform/file_save.h"
 
 #include <QDir>
@@ -24,20 +25,9 @@ namespace {
 
 using test::runInChild;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-struct stat statOf(const std::string& path) {
-    struct stat st {};
-    ::lstat(path.c_str(), &st);
-    return st;
-}
+using test::put;
+using test::slurp;
+using test::statOf;
 
 class SafeSave : public ::testing::Test {
 protected:

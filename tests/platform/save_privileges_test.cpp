@@ -1,6 +1,7 @@
 // Saves by one user of files that belong to another: run as root, with the
 // saving itself done by an unprivileged user in a child process.
 #include "child_process.h"
+#include "file_helpers.h"
 #include "platform/file_save.h"
 
 #include <QTemporaryDir>
@@ -20,20 +21,9 @@ namespace {
 using test::kUnprivilegedGroup;
 using test::kUnprivilegedUser;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-struct stat statOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st;
-}
+using test::put;
+using test::slurp;
+using test::statOf;
 
 class SavePrivileges : public ::testing::Test {
 protected:

@@ -206,16 +206,18 @@ TEST_F(Navigation, NameWindowRenamesTheCaptionOnly) {
     const std::string path = makeFile("named.c", "n");
     ViewWindow* view = open(path);
     rebuildWindowList();
-    std::string shown;
+    std::string shown, selected;
     prompter.dialog([&](QDialog& d) {
         auto* edit = d.findChild<QLineEdit*>("30113");
         shown = edit->text().toStdString();
+        selected = edit->selectedText().toStdString();
         edit->setText(QString::fromUtf8("caf\xc3\xa9"));
         d.accept();
         return d.result();
     });
     frame->command(CmdNameWindow);
     EXPECT_EQ(shown, path);
+    EXPECT_EQ(selected, path) << "typing replaces the old name";
     EXPECT_EQ(view->caption(), "caf\xc3\xa9");
     prompter.dialog([](QDialog& d) {
         d.findChild<QLineEdit*>("30113")->clear();

@@ -1,0 +1,155 @@
+// Opening real C sources and headers: 400 files (about 50 MB) into views
+// through the program's own open, to the last view shown, and one 50 MB file,
+// each beside the floor of reading, loading and colouring the same bytes into
+// bare editors. And the memory of three views of one 50 MB document against
+// one.
+#include "real_corpus.h"
+
+#include "app/frame_window.h"
+#include "app/window_list.h"
+#include "files/open_file.h"
+#include "languages/keyword_sets.h"
+#include "platform/editor.h"
+#include "platform/file_io.h"
+#include "views/commands.h"
+#include "views/document_record.h"
+#include "views/view_window.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr std::uintmax_t kCorpusBytes = 50u * 1024 * 1024;
+
+q32::bench::RealCorpus& corpus400() {
+    static auto* corpus = [] {
+        auto* c = new q32::bench::RealCorpus;
+        q32::bench::makeRealCorpus(*c, 400, kCorpusBytes);
+        return c;
+    }();
+    return *corpus;
+}
+
+const std::string& bigFile() {
+    static QTemporaryDir dir;
+    static const std::string path =
+        q32::bench::makeBigCFile(dir.path().toStdString(), kCorpusBytes);
+    return path;
+}
+
+// Opens the files as the command line does, until the last view is shown.
+void openIntoViews(const std::vector<std::string>& paths) {
+    q32::FrameWindow frame;
+    frame.resize(1000, 700);
+    frame.show();
+    QApplication::processEvents();
+    for (const std::string& path : paths)
+        q32::openFile(path, true);
+    q32::rebuildWindowList();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(q32::activeView());
+    // Closing is not part of opening.
+    for (q32::ViewWindow* view : q32::ViewTable)
+        if (view && view->record())
+            view->record()->modified = 0;
+}
+
+// The floor: read, load and colour the same files into editors that belong to
+// no window.
+void openIntoBareEditors(const std::vector<std::string>& paths) {
+    std::vector<std::unique_ptr<q32::Editor>> editors;
+    for (const std::string& path : paths) {
+        q32::ReadResult file = q32::readWholeFile(path);
+        auto e = std::make_unique<q32::Editor>();
+        e->loadText(file.bytes());
+        e->send(QsciScintillaBase::SCI_SETLEXER, 3);
+        e->SendScintilla(QsciScintillaBase::SCI_SETPROPERTY, "lexer.cpp.track.preprocessor", "0");
+        e->sendPtr(QsciScintillaBase::SCI_SETKEYWORDS, 0, q32::CppKeywords);
+        e->send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        editors.push_back(std::move(e));
+    }
+    benchmark::DoNotOptimize(editors.data());
+}
+
+void BM_Open400Files(benchmark::State& state) {
+    const auto& paths = corpus400().paths;
+    for (auto _ : state) {
+        if (state.range(0))
+            openIntoViews(paths);
+        else
+            openIntoBareEditors(paths);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+    state.counters["MB"] = static_cast<double>(corpus400().bytes) / (1024 * 1024);
+}
+BENCHMARK(BM_Open400Files)
+    ->ArgName("views")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_OpenOne50MBFile(benchmark::State& state) {
+    const std::vector<std::string> paths{bigFile()};
+    for (auto _ : state) {
+        if (state.range(0))
+            openIntoViews(paths);
+        else
+            openIntoBareEditors(paths);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_OpenOne50MBFile)
+    ->ArgName("views")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+void BM_MemoryThreeViewsOfOneDocument(benchmark::State& state) {
+    for (auto _ : state) {
+        q32::FrameWindow frame;
+        frame.resize(1000, 700);
+        frame.show();
+        QApplication::processEvents();
+        const long before = residentKiB();
+        q32::openFile(bigFile(), true);
+        QApplication::processEvents();
+        const long one = residentKiB();
+        frame.command(q32::CmdOpenCopy);
+        frame.command(q32::CmdOpenCopy);
+        QApplication::processEvents();
+        const long three = residentKiB();
+        state.counters["one_view_MB"] = static_cast<double>(one - before) / 1024;
+        state.counters["three_views_MB"] = static_cast<double>(three - before) / 1024;
+        state.counters["ratio"] =
+            static_cast<double>(three - before) / static_cast<double>(one - before);
+    }
+}
+BENCHMARK(BM_MemoryThreeViewsOfOneDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the real program in a virtual display and
+# writes them to docs/*.png. Run it again after a change to what they show.
+# Needs the build (scripts/setup.sh makes it) and xvfb, xdotool, imagemagick.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+program="$here/${QUILLET_BUILD_DIR:-build}/quillet32"
+sample="$here/docs/sample"
+out="$here/docs"
+[ -x "$program" ] || "$here/scripts/setup.sh"
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+
+# A free display of our own, and a runtime folder of our own so that the
+# editor started here never joins one already running elsewhere.
+display=91
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+done
+runtime="$(mktemp -d)"
+# The sample sources under a short, neutral folder (it shows in the captions).
+work=/tmp/quillet32-screenshots
+rm -rf "$work" && mkdir -p "$work" && cp -r "$sample" "$work/src"
+Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+editor_pid=""
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$runtime" "$work"
+}
+trap cleanup EXIT
+export DISPLAY=":$display" XDG_RUNTIME_DIR="$runtime"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Keys typed into the editor, then a pause for it to draw.
+keys() {
+    xdotool key --delay 80 "$@"
+    sleep 0.6
+}
+shot() {
+    import -window "$window" "$out/$1"
+    echo "wrote docs/$1"
+}
+
+cd "$work/src"
+"$program" -qwindowgeometry 1000x640+0+0 wordcount.c &
+editor_pid=$!
+window=""
+for _ in $(seq 100); do
+    window="$(xdotool search --onlyvisible --name '^Quillet32$' 2>/dev/null | head -1)" && [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "screenshots.sh: the editor's window did not appear"; exit 1; }
+xdotool windowfocus --sync "$window" mousemove --window "$window" 500 300
+sleep 1
+
+# 1. Two views of the C file side by side, coloured: Window > Open Copy
+#    adds a second view, which goes to the file's end; Window > Tile >
+#    Vertical puts them side by side.
+keys alt+w o
+keys ctrl+End Up Up Up Up Up Up Up Up Up Up
+keys alt+w t v
+shot views.png
+
+# 2. Files handed to the running editor by a second command, which ends at
+#    once: they join the window list, and the last one is shown.
+"$program" wordcount.h report.py
+sleep 1
+shot handed-over.png
+
+# 3. A definition opened by F4 (the call of table_add in main, then F4).
+# TO ADD when definition lookup (F4) is on main: Alt+1 (wordcount.c), go to the line of
+#    the call with Ctrl+G, put the caret on "table_add", press F4, and
+#    `shot definition.png` (then Esc).
+
+# 4. Word completion in the C file: Ctrl+Enter after "cou" offers the words
+#    of both open files that begin with it (count, counts from report.py)
+#    and the Windows catalogue's names that contain it. Alt+Enter closes
+#    the list, and the typing is undone.
+keys alt+1
+keys ctrl+Home $(printf 'Down %.0s' $(seq 69)) End Return c o u ctrl+Return
+# The list is a window of its own: the screen is taken where the frame is.
+import -window root -crop 1000x640+0+0 +repage "$out/completion.png"
+echo "wrote docs/completion.png"
+keys alt+Return ctrl+z ctrl+z
