@@ -69,7 +69,11 @@ int runLookupCommand(const std::string& name, bool prototype, const std::vector<
 
     std::string first;
     for (const std::string& path : paths) {
-        openFile(path, true);
+        // A file that cannot be read is reported by its reason alone: the
+        // line names the file already.
+        std::string reason;
+        if (openFileOrSayWhy(path, true, reason) == OpenOutcome::Failed)
+            err << "quillet32: " << path << ": " << reason << "\n";
         for (const std::string& text : notices.takeNotices())
             err << "quillet32: " << path << ": " << text << "\n";
         if (first.empty() && viewOf(path))

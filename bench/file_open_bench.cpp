@@ -14,7 +14,7 @@
 #include "views/document_record.h"
 #include "views/view_window.h"
 
-#include "qt_bench_main.h"
+#include "qt_main.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -148,5 +148,5 @@ BENCHMARK(BM_OpenColoured)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->It
 } // namespace
 
 int main(int argc, char** argv) {
-    return q32::bench::runWithApplication(argc, argv);
+    return q32::bench::runWithQt(argc, argv);
 }

@@ -4,7 +4,7 @@
 // a file asks first (kAskBeforeOpeningLinesAbove).
 #include "platform/editor.h"
 
-#include "qt_bench_main.h"
+#include "qt_main.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -39,5 +39,5 @@ BENCHMARK(BM_LayOutOneLine)
 } // namespace
 
 int main(int argc, char** argv) {
-    return q32::bench::runWithApplication(argc, argv);
+    return q32::bench::runWithQt(argc, argv);
 }

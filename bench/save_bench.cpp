@@ -9,7 +9,7 @@
 #include "views/document_record.h"
 #include "views/view_window.h"
 
-#include "qt_bench_main.h"
+#include "qt_main.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -60,5 +60,5 @@ BENCHMARK(BM_SaveThenColourAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char** argv) {
-    return q32::bench::runWithApplication(argc, argv);
+    return q32::bench::runWithQt(argc, argv);
 }

@@ -242,8 +242,10 @@ TEST_F(LookupViews, HundredsOfFilesSomeUnreadable) {
     ASSERT_EQ(static_cast<int>(prompter.boxes().size()), unreadable);
     for (const ShownBox& box : prompter.boxes()) {
         EXPECT_EQ(box.caption, "Could not open");
-        EXPECT_TRUE(box.text == "No such file or directory" || box.text == "Is a directory")
+        const std::string reason = box.text.substr(box.text.find("\n\n") + 2);
+        EXPECT_TRUE(reason == "No such file or directory" || reason == "Is a directory")
             << box.text;
+        EXPECT_EQ(box.text.rfind(pathIn("missing"), 0), 0u) << "the box names the file";
     }
     caretAt(main, 3, 12);
     press(Qt::Key_F4);
