@@ -1,11 +1,13 @@
 #include "app/command_line.h"
 #include "app/frame_window.h"
+#include "app/lookup_command.h"
 #include "app/single_instance.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,8 @@ int main(int argc, char* argv[]) {
         std::fputs(q32::usageErrorText(program, line.error).c_str(), stderr);
         return q32::kExitUsage;
     case q32::StartAction::Lookup:
-        // The command-line lookup (--lookup NAME [--prototype] FILE...) is
-        // dispatched here: no window, no display; exit 0 found, 1 not found.
-        std::fprintf(stderr, "%s: --lookup is not available in this build\n", program.c_str());
-        return q32::kExitUsage;
+        q32::prepareLookupCommand(); // no window, so no display
+        break;
     case q32::StartAction::Edit:
         break;
     }
@@ -54,6 +54,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet32"));
 
     const std::vector<std::string> paths = q32::fullPaths(line.files, q32::currentFolder());
+    if (line.action == q32::StartAction::Lookup)
+        return q32::runLookupCommand(line.lookupName, line.lookupPrototype, paths, std::cout,
+                                     std::cerr);
     q32::InstanceServer server;
     if (!line.newInstance) {
         const std::string display = q32::displayKey(

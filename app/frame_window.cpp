@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/menu_table.h"
 #include "app/window_list.h"
+#include "files/disk_changes.h"
 #include "files/open_file.h"
 #include "files/session.h"
 #include "languages/language_setup.h"
@@ -255,9 +256,13 @@ bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void FrameWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        if (ViewWindow* view = activeView())
-            view->activated();
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    if (ViewWindow* view = activeView())
+        view->activated();
+    // Back at the front: files another program changed meanwhile are told
+    // of once the activation is through.
+    QMetaObject::invokeMethod(this, [] { checkFilesChangedOnDisk(); }, Qt::QueuedConnection);
 }
 
 bool FrameWindow::closeAllViews() {

@@ -1,5 +1,7 @@
 #include "files/open_file.h"
 
+#include "files/file_loader.h"
+#include "files/file_messages.h"
 #include "languages/language_setup.h"
 #include "platform/file_io.h"
 #include "platform/prompter.h"
@@ -11,6 +13,31 @@
 #include <vector>
 
 namespace q32 {
+namespace {
+
+std::string megabytes(size_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+// A file this large, or with a line this long, opens only when the user
+// agrees; false when the user said No.
+bool confirmHeavyFile(const std::string& path, InputFile& file) {
+    std::string why;
+    if (file.size() > kAskBeforeOpeningAbove)
+        why = "This file is " + megabytes(file.size()) +
+              ". Opening it takes about twice as much memory, and some seconds. ";
+    // No line is longer than the file: only large files are scanned.
+    if (file.size() > kAskBeforeOpeningLinesAbove) {
+        const size_t longest = longestLineOf(file);
+        if (longest > kAskBeforeOpeningLinesAbove)
+            why += "It has a line of " + megabytes(longest) +
+                   ": the editor lays out a whole line at a time, which for a line this long "
+                   "takes a long while each time the line is shown or changed. ";
+    }
+    return why.empty() || askAboutFile(path + "\n\n" + why + "Open it?") == BoxAnswer::Yes;
+}
+
+} // namespace
 
 void showOpenDialog() {
     FileDialog dialog;
@@ -24,13 +51,26 @@ void showOpenDialog() {
         openFile(name, false);
 }
 
+bool isFileShown(const std::string& path) {
+    for (ViewWindow* view : ViewTable)
+        if (view && view->record() && view->record()->path == path)
+            return true;
+    return false;
+}
+
 void openFile(const std::string& path, bool quiet) {
+    std::string reason;
+    if (openFileOrSayWhy(path, quiet, reason) == OpenOutcome::Failed)
+        showFileProblem("Could not open", path, reason);
+}
+
+OpenOutcome openFileOrSayWhy(const std::string& path, bool quiet, std::string& reason) {
     // Linux file names are case-sensitive: only the same bytes are the same file.
     for (ViewWindow* view : ViewTable) {
         if (!view || !view->record() || view->record()->path != path)
             continue;
         if (quiet)
-            return;
+            return OpenOutcome::Skipped;
         MessageBox box;
         box.text = "You have already opened " + path + ", do you want to open it again?";
         box.caption = "Quillet32";
@@ -38,25 +78,32 @@ void openFile(const std::string& path, bool quiet) {
         box.buttons = BoxButtons::YesNo;
         box.owner = frameOwner();
         if (prompter().message(box) != BoxAnswer::Yes)
-            return;
+            return OpenOutcome::Skipped;
     }
+
+    // Opened before the view is made, without blocking: a named pipe or a
+    // device is refused at once, and the size is known for the question.
+    FileResult opened;
+    InputFile file = InputFile::open(path, opened);
+    if (opened.ok && tooLargeReason(file.size()).empty() && !confirmHeavyFile(path, file))
+        return OpenOutcome::Declined;
 
     ViewWindow* view = createView();
     if (!view)
-        return;
-
-    ReadResult file = readWholeFile(path);
-    if (!file.ok) {
-        MessageBox box;
-        box.text = file.error;
-        box.caption = "Could not open";
-        box.icon = BoxIcon::Warning;
-        prompter().message(box);
-        return;
+        return OpenOutcome::NoView;
+    if (!opened.ok) {
+        reason = opened.error;
+        return OpenOutcome::Failed;
     }
     Editor* editor = view->editor();
-    editor->loadText(file.bytes());
-    file.data.reset(); // the editor holds the text now
+    const FileResult loaded = loadIntoEditor(*editor, file);
+    if (!loaded.ok) {
+        // A fresh document gives back whatever memory the attempt took.
+        view->record()->editorDocument = editor->useNewDocument();
+        editor->setEolMode(eolModeFor(LineEnd::None));
+        reason = loaded.error;
+        return OpenOutcome::Failed;
+    }
 
     if (frameWindow)
         frameWindow->setStatus("Opened...", path);
@@ -64,12 +111,14 @@ void openFile(const std::string& path, bool quiet) {
     view->setCaption(path);
     view->record()->path = path;
     view->record()->modified = 0;
+    view->record()->diskStamp = file.stamp();
     editor->emptyUndoBuffer();
     editor->setSavePoint();
     editor->gotoPos(0);
     if (ViewWindow* active = activeView())
         setupLanguage(active);
     editor->setFocus();
+    return OpenOutcome::Opened;
 }
 
 std::string fullPathLexically(const std::string& path, const std::string& workingFolder) {

@@ -1,12 +1,42 @@
 #include "files/save_file.h"
 
+#include "files/file_messages.h"
 #include "languages/language_setup.h"
-#include "platform/file_io.h"
+#include "platform/file_save.h"
 #include "platform/prompter.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
 
+#include <unistd.h>
+
 namespace q32 {
+namespace {
+
+// The questions a save may need before it writes: false when the user said
+// No (nothing is written, nothing more is shown). `options` takes the
+// answers.
+bool confirmOverwrite(const DocumentRecord& record, const std::string& name,
+                      const SaveTarget& target, SaveOptions& options) {
+    if (target.exists && target.error.empty() && target.readOnly && ::geteuid() == 0) {
+        // Root may write anything: a file its owner made read-only is
+        // written only when the user says so.
+        if (askAboutFile(name + "\n\nThis file is read-only. Save over it anyway?") !=
+            BoxAnswer::Yes)
+            return false;
+        options.overwriteReadOnly = true;
+    }
+    // Another program rewrote or replaced the file since it was read or
+    // written here: its bytes are not thrown away silently.
+    if (name == record.path && record.diskStamp.known && target.stamp.known &&
+        !sameStamp(target.stamp, record.diskStamp) &&
+        askAboutFile(name +
+                     "\n\nThis file was changed on disk by another program since it was opened or "
+                     "last saved here. Overwrite it with this document?") != BoxAnswer::Yes)
+        return false;
+    return true;
+}
+
+} // namespace
 
 int saveFile(ViewWindow* view, int askName) {
     if (!view || !view->record() || !view->editor())
@@ -26,13 +56,22 @@ int saveFile(ViewWindow* view, int askName) {
         name = *chosen;
     }
 
-    const FileResult written = writeWholeFile(name, view->editor()->text());
+    const SaveTarget target = inspectSaveTarget(name);
+    if (!target.error.empty()) {
+        showFileProblem("Could not save", name, target.error);
+        return 0;
+    }
+    SaveOptions options;
+    if (!confirmOverwrite(*record, name, target, options))
+        return 0;
+    // Written straight from the editor's own buffer: saving a large document
+    // needs no second copy of it in memory.
+    const Editor* editor = view->editor();
+    const SaveResult written = writeWholeFile(
+        name, std::string_view(editor->characterPointer(), static_cast<size_t>(editor->length())),
+        options);
     if (!written.ok) {
-        MessageBox box;
-        box.text = written.error;
-        box.caption = "Could not save";
-        box.icon = BoxIcon::Warning;
-        prompter().message(box);
+        showFileProblem("Could not save", name, written.error);
         return 0;
     }
 
@@ -41,6 +80,8 @@ int saveFile(ViewWindow* view, int askName) {
     record->modified = 0;
     view->editor()->setSavePoint();
     record->path = name;
+    record->diskStamp = written.stamp;
+    record->noticedStamp = FileStamp{};
     // Views named after the old path, or untitled, follow the new name; a
     // name the user gave stays.
     forEachViewOf(record, [&](ViewWindow* v) {
@@ -65,7 +106,7 @@ void saveAll() {
         if (prompter().message(box) == BoxAnswer::Yes)
             saveFile(view, view->record()->path.empty() ? 1 : 0);
     }
-    setupLanguage(activeView());
+    setupLanguageIfChanged(activeView());
 }
 
 } // namespace q32

@@ -1,7 +1,8 @@
 #include "files/session.h"
 
+#include "files/file_messages.h"
 #include "files/open_file.h"
-#include "platform/file_io.h"
+#include "platform/file_save.h"
 #include "platform/prompter.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
@@ -20,11 +21,16 @@ FileDialog sessionDialog() {
     return dialog;
 }
 
-void reportFailure(const std::string& error, const char* caption) {
+// The rest of a session cannot be opened: the view table is full.
+void reportFullTable(size_t namesLeft) {
     MessageBox box;
-    box.text = error;
-    box.caption = caption;
+    box.text = "Too many windows are open. The last " + std::to_string(namesLeft) + " of the " +
+               "session's names were not opened.";
+    if (namesLeft == 1)
+        box.text = "Too many windows are open. The session's last name was not opened.";
+    box.caption = "Quillet32";
     box.icon = BoxIcon::Warning;
+    box.owner = frameOwner();
     prompter().message(box);
 }
 
@@ -41,22 +47,6 @@ std::string sessionText() {
     return text;
 }
 
-std::vector<std::string> sessionNames(std::string_view bytes) {
-    std::vector<std::string> names;
-    size_t i = 0;
-    while (i < bytes.size() && bytes[i] != '\0') {
-        const size_t start = i;
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n' && bytes[i] != '\0')
-            ++i;
-        // An empty name (a session that starts with an untitled view) opens nothing.
-        if (i > start)
-            names.emplace_back(bytes.substr(start, i - start));
-        while (i < bytes.size() && (bytes[i] == '\r' || bytes[i] == '\n'))
-            ++i;
-    }
-    return names;
-}
-
 int saveSession() {
     FileDialog dialog = sessionDialog();
     dialog.initialPath = lastSessionPath;
@@ -65,9 +55,9 @@ int saveSession() {
     if (!name)
         return 0;
     // Written whole to a temporary file first: a failed save keeps the old session.
-    const FileResult written = writeWholeFile(*name, sessionText());
+    const SaveResult written = writeWholeFile(*name, sessionText());
     if (!written.ok) {
-        reportFailure(written.error, "Could not save session");
+        showFileProblem("Could not save session", *name, written.error);
         return 0;
     }
     lastSessionPath = *name;
@@ -83,13 +73,46 @@ void loadSession() {
     if (!chosen || chosen->empty())
         return;
     const std::string name = chosen->front();
-    const ReadResult file = readWholeFile(name);
+    const ReadResult file = readWholeFile(name, kLargestSessionFile);
     if (!file.ok) {
-        reportFailure(file.error, "Cannot load session");
+        showFileProblem("Cannot load session", name, file.error);
         return;
     }
-    for (const std::string& path : sessionNames(file.bytes()))
-        openFile(path, true);
+    const std::vector<std::string> names = sessionNames(file.bytes());
+    int failures = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& path = names[i];
+        if (isFileShown(path))
+            continue; // quietly, as opening it would
+        if (freeViewSlotCount() == 0) {
+            reportFullTable(names.size() - i);
+            break;
+        }
+        std::string reason;
+        const OpenOutcome outcome = openFileOrSayWhy(path, true, reason);
+        if (outcome == OpenOutcome::NoView)
+            break; // creating the view said why
+        if (outcome != OpenOutcome::Failed)
+            continue;
+        if (++failures < kOfferToStopFromFailure) {
+            showFileProblem("Could not open", path, reason);
+            continue;
+        }
+        // A long run of names that fail (a damaged session, or one that is
+        // not a session at all): the user may stop here.
+        const size_t left = names.size() - i - 1;
+        if (left == 0) {
+            showFileProblem("Could not open", path, reason);
+            break;
+        }
+        const std::string question = std::to_string(failures) +
+                                     " names of this session could not be opened. Stop loading "
+                                     "it? (" +
+                                     std::to_string(left) + " more names are left.)";
+        if (showFileProblem("Could not open", path, reason, BoxButtons::YesNo, question) ==
+            BoxAnswer::Yes)
+            break;
+    }
     lastSessionPath = name;
 }
 

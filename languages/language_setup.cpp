@@ -32,9 +32,21 @@ void setupLanguage(ViewWindow* view) {
         return;
     targetView = view;
     const DocumentRecord* record = view->record();
-    setupForPath(record ? record->path : std::string_view())();
+    const LanguageSetup setup = setupForPath(record ? record->path : std::string_view());
+    setup();
     applyCommonSettings();
     targetView = nullptr;
+    view->appliedLanguage() = {setup, monospacedFont, zoomPercent};
+}
+
+void setupLanguageIfChanged(ViewWindow* view) {
+    if (!view || !view->editor())
+        return;
+    const DocumentRecord* record = view->record();
+    const ViewWindow::AppliedLanguage wanted{
+        setupForPath(record ? record->path : std::string_view()), monospacedFont, zoomPercent};
+    if (view->appliedLanguage() != wanted)
+        setupLanguage(view);
 }
 
 void toggleMonospacedFont() {

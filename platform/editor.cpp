@@ -113,6 +113,20 @@ void Editor::addText(std::string_view bytes) {
                   const_cast<char*>(bytes.data()));
 }
 
+void Editor::appendText(std::string_view bytes) {
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
+                  const_cast<char*>(bytes.data()));
+}
+
+void* Editor::useNewDocument(int options) {
+    void* doc = reinterpret_cast<void*>(send(SCI_CREATEDOCUMENT, 0, options));
+    if (!doc)
+        return docPointer();
+    setDocPointer(doc);
+    sendPtr(SCI_RELEASEDOCUMENT, 0, doc); // the editor holds it now
+    return doc;
+}
+
 void Editor::loadText(std::string_view bytes) {
     const bool collecting = send(SCI_GETUNDOCOLLECTION) != 0;
     send(SCI_SETUNDOCOLLECTION, 0);

@@ -32,7 +32,17 @@ public:
     // Puts a file's bytes into an empty document without keeping a copy in
     // the undo history (which would be emptied right after anyway).
     void loadText(std::string_view bytes);
+    // Appends bytes at the end of the document without moving the caret.
+    void appendText(std::string_view bytes);
     void clearAll() { send(SCI_CLEARALL); }
+    // Replaces this editor's document by a new empty one, made with the
+    // component's document options (SC_DOCUMENTOPTION_...); the old one goes
+    // when no other editor holds it. Returns the new document.
+    void* useNewDocument(int options = SC_DOCUMENTOPTION_DEFAULT);
+    int documentOptions() const { return static_cast<int>(send(SCI_GETDOCUMENTOPTIONS)); }
+    // The line end Enter inserts: SC_EOL_CRLF, SC_EOL_CR or SC_EOL_LF.
+    int eolMode() const { return static_cast<int>(send(SCI_GETEOLMODE)); }
+    void setEolMode(int mode) { send(SCI_SETEOLMODE, static_cast<unsigned long>(mode)); }
     char charAt(long pos) const { return static_cast<char>(send(SCI_GETCHARAT, pos)); }
     // The document's bytes in one piece, valid until the next change to the
     // text (the component closes its gap to give them).

@@ -1,204 +1,199 @@
 #include "platform/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace q32 {
 namespace {
 
-struct WriteFault {
-    bool armed = false;
-    int errnoValue = 0;
-    size_t afterBytes = 0;
-} fault;
-
-FileResult failure(int err) {
-    return FileResult{false, std::strerror(err)};
+std::string systemText(int err) {
+    return std::strerror(err);
 }
 
-// Writes everything or fails with errno set; honours the injected fault.
-bool writeAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t chunk = bytes.size() - done;
-        if (fault.armed) {
-            if (done >= fault.afterBytes) {
-                errno = fault.errnoValue;
-                return false;
-            }
-            chunk = std::min(chunk, fault.afterBytes - done);
-        }
-        const ssize_t n = ::write(fd, bytes.data() + done, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fault.armed && bytes.empty() && fault.afterBytes == 0) {
-        errno = fault.errnoValue;
-        return false;
-    }
-    return true;
-}
-
-// The file a save really writes: a symbolic link is followed to its target.
-std::string resolveTarget(const std::string& path) {
-    std::string target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return target;
-        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-        if (n < 0)
-            return target;
-        link.resize(static_cast<size_t>(n));
-        if (!link.empty() && link[0] == '/') {
-            target = link;
-        } else {
-            const auto slash = target.rfind('/');
-            target =
-                (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
-        }
-    }
-    return target;
-}
-
-FileResult writeInPlace(const std::string& target, std::string_view bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return failure(errno);
-    if (!writeAll(fd, bytes)) {
-        const int err = errno;
-        ::close(fd);
-        return failure(err);
-    }
-    if (::close(fd) != 0)
-        return failure(errno);
-    return {true, {}};
+FileStamp stampFrom(const struct stat& st) {
+    FileStamp stamp;
+    stamp.known = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    return stamp;
 }
 
 } // namespace
 
-ReadResult readWholeFile(const std::string& path) {
-    ReadResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
+bool sameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.known == b.known && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+FileStamp stampOf(const std::string& path) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        result.error = std::strerror(errno);
-        ::close(fd);
-        return result;
+    return ::stat(path.c_str(), &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
+FileStamp stampOfDescriptor(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
+std::string notRegularReason(mode_t mode) {
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return systemText(EISDIR);
+    if (S_ISFIFO(mode))
+        return "This is a named pipe (FIFO), not a regular file.";
+    if (S_ISCHR(mode))
+        return "This is a character device, not a regular file.";
+    if (S_ISBLK(mode))
+        return "This is a block device, not a regular file.";
+    if (S_ISSOCK(mode))
+        return "This is a socket, not a regular file.";
+    return "This is not a regular file.";
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), sizeKnown_(other.sizeKnown_), stamp_(other.stamp_) {
+    other.fd_ = -1;
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        size_ = other.size_;
+        sizeKnown_ = other.sizeKnown_;
+        stamp_ = other.stamp_;
+        other.fd_ = -1;
     }
-    if (S_ISDIR(st.st_mode)) {
-        result.error = std::strerror(EISDIR);
-        ::close(fd);
-        return result;
+    return *this;
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+InputFile InputFile::open(const std::string& path, FileResult& result) {
+    result = FileResult{};
+    InputFile file;
+    // Look before opening: opening some devices has effects of its own
+    // (a tape rewinds, a modem line goes up).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        result.error = systemText(errno);
+        return file;
     }
-    size_t capacity = static_cast<size_t>(st.st_size);
-    auto data = std::unique_ptr<char[]>(new char[capacity + 1]);
+    if (!S_ISREG(st.st_mode)) {
+        result.error = notRegularReason(st.st_mode);
+        return file;
+    }
+    // Non-blocking: the name may have been replaced by a named pipe since.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = systemText(errno);
+        return file;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error = S_ISREG(st.st_mode) ? systemText(errno) : notRegularReason(st.st_mode);
+        ::close(fd);
+        return file;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.fd_ = fd;
+    file.size_ = static_cast<size_t>(st.st_size);
+    file.sizeKnown_ = st.st_size > 0 || st.st_blocks > 0;
+    file.stamp_ = stampFrom(st);
+    result.ok = true;
+    return file;
+}
+
+FileResult InputFile::readPieces(size_t piece, const std::function<bool(std::string_view)>& sink,
+                                 size_t unknownSizeLimit) {
+    if (fd_ < 0)
+        return {false, systemText(EBADF)};
+    if (piece == 0)
+        piece = 1;
+    const size_t limit = sizeKnown_ ? size_ : unknownSizeLimit;
+    // No larger than the file needs: a small file is not read through a
+    // buffer of the largest piece.
+    if (limit < piece)
+        piece = limit + 1;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[piece]);
+    if (!buffer)
+        return {false, systemText(ENOMEM)};
     size_t done = 0;
-    for (;;) {
-        if (done == capacity) {
-            // The file grew while being read, or has no size (a pipe): more room.
-            const size_t larger = capacity + 65536 + capacity / 2;
-            auto bigger = std::unique_ptr<char[]>(new char[larger + 1]);
-            std::memcpy(bigger.get(), data.get(), done);
-            data = std::move(bigger);
-            capacity = larger;
-        }
-        const ssize_t n = ::read(fd, data.get() + done, capacity - done);
+    off_t offset = 0;
+    // One byte beyond the limit tells a file of unknown size that is too large.
+    while (done < limit || (!sizeKnown_ && done == limit)) {
+        const size_t want = done < limit ? std::min(piece, limit - done) : 1;
+        const ssize_t n = ::pread(fd_, buffer.get(), want, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            result.error = std::strerror(errno);
-            ::close(fd);
-            return result;
+            return {false, systemText(errno)};
         }
         if (n == 0)
-            break;
+            break; // the file shrank meanwhile, or its size was not known
+        if (done == limit)
+            return {false, systemText(EFBIG)};
         done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    data[done] = '\0';
-    result.ok = true;
-    result.data = std::move(data);
-    result.size = done;
-    return result;
-}
-
-FileResult writeWholeFile(const std::string& path, std::string_view bytes) {
-    const std::string target = resolveTarget(path);
-    if (fault.armed && fault.afterBytes == 0)
-        return failure(fault.errnoValue);
-
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        return failure(EISDIR);
-    // A file the user may not write is not replaced behind its back.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        return failure(errno);
-
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : target.substr(0, slash);
-    std::string tmp = folder + "/.quillet32-save-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        const int err = errno;
-        // The folder takes no new file, but the (writable) file itself may be
-        // written in place. Any other failure, a full disk above all, leaves
-        // the old file alone.
-        if (exists && (err == EACCES || err == EPERM || err == EROFS))
-            return writeInPlace(target, bytes);
-        return failure(err);
-    }
-    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~[] {
-        const mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }());
-    ::fchmod(fd, mode);
-    if (exists)
-        (void)::fchown(fd, old.st_uid, old.st_gid); // best effort; only root may give files away
-
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return failure(err);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return failure(err);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return failure(err);
+        offset += n;
+        if (!sink(std::string_view(buffer.get(), static_cast<size_t>(n))))
+            break;
     }
     return {true, {}};
 }
 
-void injectWriteFault(int errnoValue, size_t afterBytes) {
-    fault = WriteFault{true, errnoValue, afterBytes};
-}
-
-void clearWriteFault() {
-    fault = WriteFault{};
+ReadResult readWholeFile(const std::string& path, size_t limit) {
+    ReadResult result;
+    FileResult opened;
+    InputFile file = InputFile::open(path, opened);
+    if (!opened.ok) {
+        result.error = opened.error;
+        return result;
+    }
+    const size_t capacity = file.sizeKnown() ? file.size() : InputFile::kUnknownSizeLimit;
+    if (file.size() > limit) {
+        result.error = systemText(EFBIG);
+        return result;
+    }
+    // One buffer of the file's size; for a size the kernel does not tell,
+    // the bound above, and never more than `limit`.
+    const size_t room = std::min(capacity, limit);
+    auto data = std::unique_ptr<char[]>(new (std::nothrow) char[room + 1]);
+    if (!data) {
+        result.error = systemText(ENOMEM);
+        return result;
+    }
+    size_t done = 0;
+    const FileResult read = file.readPieces(
+        1u << 20,
+        [&](std::string_view piece) {
+            if (piece.size() > room - done)
+                return false;
+            std::memcpy(data.get() + done, piece.data(), piece.size());
+            done += piece.size();
+            return true;
+        },
+        room);
+    if (!read.ok) {
+        result.error = read.error;
+        return result;
+    }
+    data[done] = '\0';
+    result.ok = true;
+    result.data = std::move(data);
+    result.size = done;
+    result.stamp = file.stamp();
+    return result;
 }
 
 } // namespace q32

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils groff-base dpkg-dev
     xvfb xauth imagemagick xdotool fonts-liberation fonts-dejavu-core
+    ripgrep clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

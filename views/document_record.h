@@ -2,6 +2,8 @@
 // and the handful of process-wide handles and settings several modules share.
 #pragma once
 
+#include "platform/file_io.h"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -22,6 +24,8 @@ struct DocumentRecord {
     int listedMark = 0;             // set while the window list is rebuilt, once listed
     ViewWindow* lastView = nullptr; // the view of this file activated last
     int windowNumber = -1;          // place in the window list; -1 until first listed
+    FileStamp diskStamp;            // the file as last read or written here
+    FileStamp noticedStamp;         // a change on disk the user was already told of
 };
 
 constexpr int kViewSlots = 400;

@@ -2,6 +2,7 @@
 
 #include "files/save_file.h"
 #include "languages/language_setup.h"
+#include "navigation/definition_lookup.h"
 #include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
@@ -39,6 +40,8 @@ ViewWindow::ViewWindow() {
     editor_->clearAll();
     editor_->emptyUndoBuffer();
     editor_->setSavePoint();
+    // A new file's lines end in LF; opening a file makes them follow its own.
+    editor_->setEolMode(QsciScintillaBase::SC_EOL_LF);
 
     caption_ = "[Untitled]"; // shown as the title once the view is shown
 
@@ -159,7 +162,8 @@ void ViewWindow::onSavePoint(bool reached) {
 void ViewWindow::onCharAdded(int ch) {
     if (ch == '"' || ch == '\'')
         showStringLength(this);
-    if (ch == '\n')
+    // Enter adds its line end a character at a time: the last one counts.
+    if (ch == '\n' || (ch == '\r' && editor_->eolMode() == QsciScintillaBase::SC_EOL_CR))
         autoIndentNewLine(this);
 }
 
@@ -194,11 +198,11 @@ void ViewWindow::command(int id) {
     switch (id) {
     case CmdSave:
         saveFile(this, record_->path.empty() ? 1 : 0);
-        setupLanguage(activeView());
+        setupLanguageIfChanged(activeView());
         break;
     case CmdSaveAs:
         saveFile(this, 1);
-        setupLanguage(activeView());
+        setupLanguageIfChanged(activeView());
         break;
     case CmdSaveAll:
         saveAll();
@@ -296,6 +300,12 @@ void ViewWindow::command(int id) {
         break;
     case CmdPairMatching:
         pairMatchingCommand();
+        break;
+    case CmdLookupDefinition:
+        lookUpDefinition(0, 1);
+        break;
+    case CmdLookupPrototype:
+        lookUpDefinition(1, 1);
         break;
     case CmdCalltipsEnabled:
     case CmdAutoIndentation:

@@ -32,6 +32,16 @@ public:
     void activated();
     void deactivated();
 
+    // What the last language set-up gave this view (set by setupLanguage):
+    // a set-up that would give the same again is skipped after a save.
+    struct AppliedLanguage {
+        void (*setup)() = nullptr;
+        int monospaced = -1;
+        int zoom = -1;
+        bool operator==(const AppliedLanguage&) const = default;
+    };
+    AppliedLanguage& appliedLanguage() { return appliedLanguage_; }
+
     // True once the view has left the table and dropped its record.
     bool isDetached() const { return detached_; }
 
@@ -59,6 +69,7 @@ private:
     DocumentRecord* record_ = nullptr;
     std::string caption_;
     bool detached_ = false;
+    AppliedLanguage appliedLanguage_;
 };
 
 // A new empty view in the MDI area, made active; null when none can be made.

@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
 
 #include "files/open_file.h"
-#include "platform/file_io.h"
+#include "platform/file_save.h"
 
 #include <QApplication>
 #include <QTest>

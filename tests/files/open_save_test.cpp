@@ -4,7 +4,7 @@
 #include "app/window_list.h"
 #include "files/open_file.h"
 #include "files/save_file.h"
-#include "platform/file_io.h"
+#include "platform/file_save.h"
 
 #include <QMdiArea>
 #include <QToolButton>
@@ -41,6 +41,7 @@ TEST_F(Files, SavingUnchangedWritesTheSameBytes) {
     const std::string path = makeFile("same.bin", kAwkward);
     open(path);
     makeFile("same.bin", "overwritten meanwhile");
+    prompter.answer(BoxAnswer::Yes); // changed on disk: overwrite it
     frame->command(CmdSave);
     EXPECT_EQ(readFile(path), kAwkward);
     EXPECT_EQ(frame->statusText(0), "Saved...");
@@ -55,6 +56,7 @@ TEST_F(Files, EmptyFileOpensAndSavesEmpty) {
     makeFile("empty.txt", "junk");
     type("x");
     frame->command(CmdUndo);
+    prompter.answer(BoxAnswer::Yes); // changed on disk: overwrite it
     EXPECT_EQ(saveFile(view, 0), 1);
     EXPECT_EQ(readFile(path), "");
     EXPECT_EQ(frame->statusText(0), "Saved...");
@@ -75,7 +77,7 @@ TEST_F(Files, UnreadableFileLeavesAnEmptyUntitledView) {
         settle();
         ASSERT_EQ(prompter.boxes().size(), 1u);
         const ShownBox& box = prompter.boxes()[0];
-        EXPECT_EQ(box.text, std::strerror(c.err));
+        EXPECT_EQ(box.text, c.path + "\n\n" + std::strerror(c.err));
         EXPECT_EQ(box.caption, "Could not open");
         EXPECT_EQ(box.icon, BoxIcon::Warning);
         EXPECT_EQ(box.owner, nullptr);
@@ -182,7 +184,7 @@ TEST_F(Files, FailedSaveReportsAndKeepsTheOldFile) {
     prompter.expectNotice();
     frame->command(CmdSave);
     ASSERT_EQ(prompter.boxes().size(), 1u);
-    EXPECT_EQ(prompter.boxes()[0].text, std::strerror(ENOSPC));
+    EXPECT_EQ(prompter.boxes()[0].text, path + "\n\n" + std::strerror(ENOSPC));
     EXPECT_EQ(prompter.boxes()[0].caption, "Could not save");
     EXPECT_EQ(prompter.boxes()[0].owner, nullptr);
     EXPECT_EQ(readFile(path), "original");
@@ -195,7 +197,8 @@ TEST_F(Files, FailedSaveReportsAndKeepsTheOldFile) {
     prompter.expectNotice();
     EXPECT_EQ(saveFile(view, 1), 0);
     ASSERT_EQ(prompter.boxes().size(), 1u);
-    EXPECT_EQ(prompter.boxes()[0].text, std::strerror(ENOENT));
+    EXPECT_EQ(prompter.boxes()[0].text,
+              pathIn("no/such/folder/x.txt") + "\n\n" + std::strerror(ENOENT));
     EXPECT_EQ(view->record()->path, path);
 }
 

@@ -3,7 +3,7 @@
 #include "views/commands.h"
 #include "app/window_list.h"
 #include "files/session.h"
-#include "platform/file_io.h"
+#include "platform/file_save.h"
 
 #include <QMdiArea>
 #include <QToolButton>
@@ -90,7 +90,7 @@ TEST_F(Sessions, LoadFailuresAndMissingFiles) {
     frame->command(CmdLoadSession);
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].caption, "Cannot load session");
-    EXPECT_EQ(prompter.boxes()[0].text, std::strerror(ENOENT));
+    EXPECT_EQ(prompter.boxes()[0].text, pathIn("none.ses") + "\n\n" + std::strerror(ENOENT));
     EXPECT_EQ(lastSessionPath, "");
 
     prompter.clearRecord();
@@ -102,6 +102,8 @@ TEST_F(Sessions, LoadFailuresAndMissingFiles) {
     settle();
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].caption, "Could not open");
+    EXPECT_EQ(prompter.boxes()[0].text, pathIn("gone.c") + "\n\n" + std::strerror(ENOENT))
+        << "the box names the file that failed";
     EXPECT_EQ(liveViews(), 2) << "the empty view of the missing file and here.c";
 }
 
@@ -114,7 +116,7 @@ TEST_F(Sessions, FailedSaveKeepsTheOldSessionFile) {
     EXPECT_EQ(saveSession(), 0);
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].caption, "Could not save session");
-    EXPECT_EQ(prompter.boxes()[0].text, std::strerror(ENOSPC));
+    EXPECT_EQ(prompter.boxes()[0].text, session + "\n\n" + std::strerror(ENOSPC));
     EXPECT_EQ(readFile(session), "/kept/path\r\n");
     EXPECT_EQ(lastSessionPath, "");
 }

@@ -1,4 +1,4 @@
-#include "platform/file_io.h"
+#include "platform/file_save.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,0 +1,64 @@
+// Ctrl+S on a 20 MB C file: the save as the program does it now (the
+// language stays, so the document is not coloured again) beside the same
+// save followed by the full set-up that used to run after every save.
+#include "app/frame_window.h"
+#include "files/open_file.h"
+#include "files/save_file.h"
+#include "languages/language_setup.h"
+#include "views/commands.h"
+#include "views/document_record.h"
+#include "views/view_window.h"
+
+#include "qt_main.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr size_t kFileBytes = 20u << 20;
+
+std::string writeSample(const QTemporaryDir& dir) {
+    const std::string path = dir.path().toStdString() + "/big.c";
+    const std::string line = "static int value_of(int alpha) { return alpha * 2; } /* note */\n";
+    std::string text;
+    while (text.size() < kFileBytes)
+        text += line;
+    std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    return path;
+}
+
+void save(benchmark::State& state, bool colourAgain) {
+    QTemporaryDir dir;
+    const std::string path = writeSample(dir);
+    q32::FrameWindow frame;
+    frame.resize(800, 600);
+    q32::openFile(path, true);
+    q32::ViewWindow* view = q32::activeView();
+    for (auto _ : state) {
+        view->command(q32::CmdSave);
+        if (colourAgain)
+            q32::setupLanguage(view);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(kFileBytes));
+}
+
+void BM_SaveKeepingTheLanguage(benchmark::State& state) {
+    save(state, false);
+}
+void BM_SaveThenColourAgain(benchmark::State& state) {
+    save(state, true);
+}
+
+BENCHMARK(BM_SaveKeepingTheLanguage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveThenColourAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return q32::bench::runWithQt(argc, argv);
+}

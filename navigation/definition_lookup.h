@@ -1,0 +1,71 @@
+// Definition lookup: from a name to the line that defines it (or declares it,
+// in prototype mode), in whichever open file that line is. Every lookup
+// searches the current text of the open documents, each once, in a fixed
+// order; nothing is indexed or kept between lookups.
+#pragma once
+
+#include "navigation/word_scan.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace q32 {
+
+class Editor;
+class ViewWindow;
+
+constexpr int kLookupWordSize = 255;
+constexpr int kLookupWordMax = 253; // bytes of a word kept
+constexpr int kDefaultExpressionSize = 257;
+constexpr const char* kInitialDefaultExpression = "^.*%WORD%.*$";
+
+// The one record shared by the lookup command, the Lookup dialog and the
+// definition call tip.
+struct LookupRecord {
+    char word[kLookupWordSize] = {};                     // zero-terminated; byte 254 stays 0
+    char defaultExpression[kDefaultExpressionSize] = {}; // template of the other languages
+    std::int32_t prototypeMode = 0;                      // 0 definition, 1 prototype
+    std::int32_t autoCompletePhrase = 1;                 // the Lookup dialog's check box
+    std::int32_t foundPosition = -1;                     // document position, or -1
+    std::int32_t foundLine = -1;                         // its line, or -1
+    ViewWindow* foundView = nullptr;                     // the view searched, or null
+
+    LookupRecord();
+    // Copies in at most the first 253 bytes of text (a longer word is cut).
+    void setWord(std::string_view text);
+    // Copies in at most the first 256 bytes of text.
+    void setDefaultExpression(std::string_view text);
+};
+
+extern LookupRecord lookupRecord;
+// Puts the record back to its start-up values.
+void resetLookupRecord();
+
+// F4 (0, 1), Shift+F4 (1, 1), the Lookup dialog (its prototype box, 0 after
+// it wrote the record's word): search, then open a copy of the view where the
+// word was found, with the caret on it and the caption "<word>, in path", or
+// tell the user it was not found.
+void lookUpDefinition(int prototypeMode, int useCaretWord);
+
+// Searches every open document for the record's word under its prototype
+// mode, falling back from definitions to prototypes; fills the record's
+// found fields. `method` chooses how occurrences are found; both give the
+// same result.
+void searchOpenDocuments(LookupRecord& record, ScanMethod method = ScanMethod::Direct);
+
+// One document through the given editor: the position of the first accepted
+// occurrence, or -1. An empty extension stands for none.
+long searchDocument(const Editor& editor, std::string_view word, int prototypeMode,
+                    std::string_view extension, ScanMethod method = ScanMethod::Direct);
+
+// The same with the template of the other languages given, telling also
+// whether the document holds the word at all.
+struct DocumentSearch {
+    long position = -1;
+    bool anyOccurrence = false;
+};
+DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, int prototypeMode,
+                                  std::string_view extension, std::string_view defaultExpression,
+                                  ScanMethod method);
+
+} // namespace q32

@@ -1,0 +1,239 @@
+#include "navigation/definition_rules.h"
+
+#include "navigation/line_classifiers.h"
+#include "platform/editor.h"
+#include "support/line_text.h"
+
+#include <algorithm>
+
+namespace q32 {
+
+const std::array<const char*, 14> kLookupTemplates = {
+    "%WORD%:$",                         // 1  C family, markup
+    "#define[\t ]*%WORD%",              // 2  C family, markup
+    "define[\t ]*[(][\"]%WORD%",        // 3  markup
+    ".*function[\t ]*%WORD%[\t ]*[(]",  // 4  markup
+    ".*class[\t ]*%WORD%",              // 5  markup
+    ".*function.*",                     // 6  markup: when it matches, 7 to 10 are not tried
+    "[\t ]*var[\t ]*.*[$]%WORD%",       // 7  markup
+    "[\t ]*public[\t ]*.*[$]%WORD%",    // 8  markup
+    "[\t ]*private[\t ]*.*[$]%WORD%",   // 9  markup
+    "[\t ]*protected[\t ]*.*[$]%WORD%", // 10 markup
+    "[ \t]*def %WORD%[(]",              // 11 Python
+    "[ \t]*def %WORD%[:]",              // 12 Python
+    "[ \t]*class %WORD%[:]",            // 13 Python
+    "[ \t]*%WORD%[ \t]*=[\t *]",        // 14 Python
+};
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+constexpr long kTemplateWindow = 1024;
+
+// The BASIC rules look for these in the text before the word, upper-cased:
+// the first eight define, "DECLARE " excludes them, and "SUB" or "FUNCTION"
+// together with "DECLARE " make a prototype.
+constexpr std::array<std::string_view, 11> kBasicKeywords = {
+    "SUB ",  "FUNCTION ", "DIM ",     "CONST ", "PUBLIC ", "CREATE ",
+    "TYPE ", "GLOBAL ",   "DECLARE ", "SUB",    "FUNCTION"};
+static_assert(kBasicKeywords.size() == 11);
+constexpr size_t kDefiningKeywords = 8;
+constexpr size_t kDeclare = 8;
+constexpr size_t kSub = 9;
+constexpr size_t kFunction = 10;
+
+constexpr std::string_view kExtern = "extern ";
+
+// Whether template `number` matches at lineStart. With `anchored` the
+// expression is tied to the start of a line first, so that the component
+// tries it at line starts only instead of at every position of the window:
+// the answer for lineStart is the same (a line start is where a match must
+// begin anyway), and the differential tests hold the two ways together. An
+// expression that begins with "^" already is left as it is (a second "^"
+// would stand for the character).
+bool templateMatches(const OccurrenceRules& rules, long lineStart, int number, bool anchored) {
+    const std::string_view pattern = lookupTemplate(number);
+    const bool startsWithCaret =
+        pattern.substr(0, 6) == "%WORD%" ? rules.word.substr(0, 1) == "^" : pattern[0] == '^';
+    if (anchored && !startsWithCaret)
+        return matchTemplateAtLine(rules.editor, lineStart, "^" + std::string(pattern), rules.word,
+                                   true);
+    return matchTemplateAtLine(rules.editor, lineStart, pattern, rules.word, true);
+}
+
+// Whether the templates alone accept the line starting at lineStart.
+bool templatesAccept(const OccurrenceRules& rules, long lineStart, bool anchored) {
+    const auto any = [&](int first, int last) {
+        for (int n = first; n <= last; ++n)
+            if (templateMatches(rules, lineStart, n, anchored))
+                return true;
+        return false;
+    };
+    switch (rules.group) {
+    case LanguageGroup::CFamily:
+    case LanguageGroup::Markup:
+        if (rules.prototypeMode != 0)
+            return false;
+        if (any(1, 2))
+            return true;
+        if (rules.group == LanguageGroup::Markup)
+            return any(3, 5) || (!templateMatches(rules, lineStart, 6, anchored) && any(7, 10));
+        return false;
+    case LanguageGroup::Python:
+        return any(11, 14);
+    case LanguageGroup::Other:
+        // The user's own expression is always searched as written.
+        return matchTemplateAtLine(rules.editor, lineStart, rules.defaultExpression, rules.word,
+                                   false);
+    case LanguageGroup::Basic:
+        return false;
+    }
+    return false;
+}
+
+// The two classifiers on the text cut at "//"; `externBefore` tells whether
+// the text before the word holds "extern ".
+bool classifiersAccept(const OccurrenceRules& rules, std::string_view cut, long column,
+                       bool externBefore) {
+    if (rules.prototypeMode == 0)
+        return isFunctionHead(cut, rules.word, column, 0) ||
+               (!externBefore && isVariableDeclaration(cut, rules.word, column));
+    return isFunctionHead(cut, rules.word, column, 1) ||
+           (externBefore && isVariableDeclaration(cut, rules.word, column));
+}
+
+// The BASIC rules given which keywords the upper-cased text before the word
+// holds.
+template <typename Holds> bool basicRulesAccept(int prototypeMode, Holds holds) {
+    if (prototypeMode == 0) {
+        bool defining = false;
+        for (size_t k = 0; k < kDefiningKeywords; ++k)
+            defining = defining || holds(k);
+        return defining && !holds(kDeclare);
+    }
+    return (holds(kSub) || holds(kFunction)) && holds(kDeclare);
+}
+
+// Markup lines no markup rule accepts go on to the BASIC rules, except in
+// ".php" files.
+bool usesBasicRules(const OccurrenceRules& rules) {
+    return rules.group == LanguageGroup::Basic ||
+           (rules.group == LanguageGroup::Markup && !rules.php);
+}
+
+// First place of needle in text with ASCII letters of text compared upper-cased.
+int findUpperCased(std::string_view text, std::string_view needle) {
+    const auto it =
+        std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                    [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
+    return it == text.end() ? -1 : static_cast<int>(it - text.begin());
+}
+
+} // namespace
+
+LanguageGroup languageGroup(int lexer) {
+    switch (lexer) {
+    case Sci::SCLEX_CPP:
+        return LanguageGroup::CFamily;
+    case Sci::SCLEX_HTML:
+        return LanguageGroup::Markup;
+    case Sci::SCLEX_PYTHON:
+        return LanguageGroup::Python;
+    case Sci::SCLEX_VB:
+        return LanguageGroup::Basic;
+    default:
+        return LanguageGroup::Other;
+    }
+}
+
+bool matchTemplateAtLine(const Editor& editor, long lineStart, std::string_view pattern,
+                         std::string_view word, bool matchCase) {
+    GrowableString expression;
+    expression.assign(pattern.data(), static_cast<int>(pattern.size()));
+    expression.replaceAll("%WORD%", word);
+    const long end = std::min(lineStart + kTemplateWindow, editor.length());
+    const int flags =
+        Sci::SCFIND_REGEXP | Sci::SCFIND_POSIX | (matchCase ? Sci::SCFIND_MATCHCASE : 0);
+    return editor.findText(flags, lineStart, end, expression.textOrEmpty()) == lineStart;
+}
+
+bool acceptsOccurrence(const OccurrenceRules& rules, long pos) {
+    const Editor& editor = rules.editor;
+    const long line = editor.lineFromPosition(pos);
+    GrowableString text = lineText(static_cast<int>(line), &editor);
+    const long lineStart = editor.positionFromLine(line);
+    const long column = pos - lineStart;
+    GrowableString before = text.substring(0, static_cast<int>(column));
+
+    if (rules.group == LanguageGroup::CFamily || rules.group == LanguageGroup::Markup) {
+        GrowableString cut = text;
+        const int comment = cut.find("//");
+        if (comment >= 0)
+            cut.remove(static_cast<std::uint32_t>(comment), 0);
+        if (templatesAccept(rules, lineStart, false))
+            return true;
+        if (classifiersAccept(rules, cut.view(), column, before.find(kExtern) >= 0))
+            return true;
+        if (!usesBasicRules(rules))
+            return false;
+    }
+    if (usesBasicRules(rules)) {
+        before.toUpper();
+        return basicRulesAccept(rules.prototypeMode,
+                                [&](size_t k) { return before.find(kBasicKeywords[k]) >= 0; });
+    }
+    return templatesAccept(rules, lineStart, false);
+}
+
+void OccurrenceJudge::enterLine(long line) {
+    const Editor& editor = rules_.editor;
+    line_ = line;
+    lineStart_ = editor.positionFromLine(line);
+    text_ = lineText(static_cast<int>(line), &editor);
+    const std::string_view text = text_.view();
+    cut_ = text.substr(0, std::min(text.size(), text.find("//")));
+    const size_t at = text.find(kExtern);
+    externAt_ = at == std::string_view::npos ? -1 : static_cast<int>(at);
+    if (usesBasicRules(rules_))
+        for (size_t k = 0; k < kBasicKeywords.size(); ++k)
+            keywordAt_[k] = findUpperCased(text, kBasicKeywords[k]);
+    templates_ = -1;
+}
+
+bool OccurrenceJudge::templatesAccept() {
+    if (templates_ < 0)
+        templates_ = q32::templatesAccept(rules_, lineStart_, true) ? 1 : 0;
+    return templates_ == 1;
+}
+
+bool OccurrenceJudge::basicAccepts(long column) const {
+    // The text before the word holds a keyword when its first place in the
+    // line ends within the first `column` bytes.
+    return basicRulesAccept(rules_.prototypeMode, [&](size_t k) {
+        return keywordAt_[k] >= 0 &&
+               keywordAt_[k] + static_cast<long>(kBasicKeywords[k].size()) <= column;
+    });
+}
+
+bool OccurrenceJudge::accepts(long pos) {
+    const long line = rules_.editor.lineFromPosition(pos);
+    if (line != line_)
+        enterLine(line);
+    const long column = pos - lineStart_;
+    // The rules only ever add reasons to accept, so the cheap ones go first.
+    if (rules_.group == LanguageGroup::CFamily || rules_.group == LanguageGroup::Markup) {
+        const bool externBefore =
+            externAt_ >= 0 && externAt_ + static_cast<long>(kExtern.size()) <= column;
+        if (classifiersAccept(rules_, cut_, column, externBefore))
+            return true;
+        if (usesBasicRules(rules_) && basicAccepts(column))
+            return true;
+        return templatesAccept();
+    }
+    if (rules_.group == LanguageGroup::Basic)
+        return basicAccepts(column);
+    return templatesAccept();
+}
+
+} // namespace q32

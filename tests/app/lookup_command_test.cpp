@@ -1,0 +1,135 @@
+// quillet32 --lookup: the same search as F4 from a shell.
+#include "app/lookup_command.h"
+#include "navigation/definition_lookup.h"
+#include "views/document_record.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace q32::test {
+namespace {
+
+class LookupCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSharedState();
+        resetLookupRecord();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetSharedState();
+        resetLookupRecord();
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    int run(const std::string& name, bool prototype, const std::vector<std::string>& paths) {
+        out.str("");
+        err.str("");
+        return runLookupCommand(name, prototype, paths, out, err);
+    }
+
+    QTemporaryDir dir;
+    std::ostringstream out, err;
+};
+
+const char* kMain = "#include \"util.h\"\n\nint main(void)\n{\n    return foo(1);\n}\n";
+const char* kUtilC = "#include \"util.h\"\n\nint foo(int a)\n{\n    return a + 1;\n}\n";
+const char* kUtilH = "int foo(int a);\n";
+
+TEST_F(LookupCommand, PrintsWhereTheDefinitionOrPrototypeIs) {
+    const std::string main = file("main.c", kMain), h = file("util.h", kUtilH),
+                      c = file("util.c", kUtilC);
+    EXPECT_EQ(run("foo", false, {main, h, c}), kLookupFound);
+    EXPECT_EQ(out.str(), c + ":3:5: int foo(int a)\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(run("foo", true, {main, h, c}), kLookupFound);
+    EXPECT_EQ(out.str(), h + ":1:5: int foo(int a);\n");
+    EXPECT_EQ(run("nowhere", false, {main, h, c}), kLookupNotFound);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(LookupCommand, TheFirstFileIsTheActiveOne) {
+    // Both define foo; the active file is searched first, then the others in
+    // the order given (headers after the rest).
+    const std::string h = file("first.h", "static int foo(int a)\n{\n    return a;\n}\n");
+    const std::string c = file("second.c", kUtilC);
+    EXPECT_EQ(run("foo", false, {h, c}), kLookupFound);
+    EXPECT_EQ(out.str(), h + ":1:12: static int foo(int a)\n");
+    EXPECT_EQ(run("foo", false, {c, h}), kLookupFound);
+    EXPECT_EQ(out.str(), c + ":3:5: int foo(int a)\n");
+}
+
+TEST_F(LookupCommand, UnreadableFilesAreReportedAndTheRestSearched) {
+    std::vector<std::string> args;
+    std::string expectedErrors;
+    for (int i = 0; i < 400; ++i) {
+        if (i % 50 == 3) {
+            const std::string missing =
+                dir.path().toStdString() + "/gone" + std::to_string(i) + ".c";
+            args.push_back(missing);
+            expectedErrors += "quillet32: " + missing + ": No such file or directory\n";
+        } else {
+            args.push_back(file("f" + std::to_string(i) + ".c",
+                                i == 399 ? "int target = 3;\n" : "int x = target;\n"));
+        }
+    }
+    EXPECT_EQ(run("target", false, args), kLookupFound);
+    EXPECT_EQ(out.str(), args.back() + ":1:5: int target = 3;\n");
+    EXPECT_EQ(err.str(), expectedErrors);
+}
+
+TEST_F(LookupCommand, TheProgramItselfNeedsNoDisplay) {
+    // The real executable, beside this test's own folder, with no display
+    // and no platform chosen.
+    const QString program = QApplication::applicationDirPath() + "/../quillet32";
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "quillet32 is not built";
+    const std::string main = file("main.c", kMain), c = file("util.c", kUtilC);
+    file("page.php", "<?php\nfunction addItem($item) {\n}\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(program, {"--lookup", "foo", QString::fromStdString(main),
+                            QString::fromStdString(c), dir.path() + "/none.c"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), kLookupFound);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), c + ":3:5: int foo(int a)\n");
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "quillet32: " + dir.path().toStdString() + "/none.c: No such file or directory\n");
+
+    // Relative names, the options anywhere, another language.
+    process.setWorkingDirectory(dir.path());
+    process.start(program, {"page.php", "--lookup", "addItem"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), kLookupFound);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(),
+              dir.path().toStdString() + "/page.php:2:10: function addItem($item) {\n");
+    process.start(program, {"--lookup", "nothing", "--prototype", "./page.php"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), kLookupNotFound);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+
+    process.start(program, {"--help"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_NE(process.readAllStandardOutput().indexOf("--lookup NAME"), -1);
+}
+
+} // namespace
+} // namespace q32::test

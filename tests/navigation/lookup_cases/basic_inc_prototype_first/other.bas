@@ -1,0 +1,1 @@
+Declare Sub Beep Lib "kernel32" ()

@@ -1,0 +1,2 @@
+// int foo(int a);
+int foo(int a);

@@ -1,0 +1,4 @@
+static inline int foo(int a)
+{
+    return a;
+}

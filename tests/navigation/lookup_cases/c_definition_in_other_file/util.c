@@ -1,0 +1,7 @@
+#include "util.h"
+
+/* Adds one. */
+int foo(int a)
+{
+    return a + 1;
+}

@@ -1,0 +1,5 @@
+int main(void)
+{
+    int x = nowhere + 1;
+    return x;
+}

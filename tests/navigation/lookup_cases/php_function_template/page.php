@@ -1,0 +1,4 @@
+<?php
+$cart = new Cart();
+$cart->addItem(3);
+echo $cart->total;

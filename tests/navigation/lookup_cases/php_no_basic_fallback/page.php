@@ -1,0 +1,6 @@
+<html>
+<script language="vbscript">
+Dim counter
+counter = counter + 1
+</script>
+</html>

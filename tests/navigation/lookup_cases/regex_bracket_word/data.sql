@@ -1,0 +1,1 @@
+select foo[1] from t;

@@ -1,0 +1,2 @@
+select sax from s;
+select s.x from s;

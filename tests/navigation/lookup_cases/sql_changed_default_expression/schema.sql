@@ -1,0 +1,3 @@
+-- orders are kept per customer
+create table orders (id int, customer int);
+select * from orders;

@@ -1,0 +1,4 @@
+-- totals per customer
+select customer, sum(amount) as totals
+from orders
+group by customer;

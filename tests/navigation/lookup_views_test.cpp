@@ -1,0 +1,257 @@
+// F4 and Shift+F4 as the user meets them: keys, views, captions, scrolling,
+// Esc back through a chain of lookups, and hostile input.
+#include "lookup_fixture.h"
+
+#include "files/open_file.h"
+#include "navigation/definition_lookup.h"
+#include "views/commands.h"
+
+#include <QMdiArea>
+
+#include <filesystem>
+#include <string>
+
+namespace q32::test {
+namespace {
+
+class LookupViews : public LookupFixture {
+protected:
+    void caretAt(ViewWindow* view, long line, long column) {
+        frame->mdiArea()->setActiveSubWindow(view);
+        settle();
+        ASSERT_EQ(active(), view);
+        view->editor()->gotoPos(view->editor()->positionFromLine(line - 1) + column - 1);
+    }
+    // Line and column (1-based) of the active view's caret.
+    std::pair<long, long> caret() const {
+        const Editor* e = active()->editor();
+        const long line = e->lineFromPosition(e->currentPos());
+        return {line + 1, e->currentPos() - e->positionFromLine(line) + 1};
+    }
+    // Where the plain procedure finds word, for comparison.
+    LookupRecord plainSearch(const std::string& word, int mode) {
+        LookupRecord plain = lookupRecord;
+        plain.setWord(word);
+        plain.prototypeMode = mode;
+        searchOpenDocuments(plain, ScanMethod::Component);
+        return plain;
+    }
+};
+
+std::string numberedLines(int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i)
+        text += "/* line " + std::to_string(i) + " */\n";
+    return text;
+}
+
+TEST_F(LookupViews, F4ScrollsBackFromTheEndSoTheMatchShowsNearTheTop) {
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return deep(1);\n}\n"));
+    open(makeFile("deep.c", numberedLines(1, 150) + "int deep(int a)\n{\n    return a;\n}\n" +
+                                numberedLines(155, 400)));
+    caretAt(main, 3, 12);
+    press(Qt::Key_F4);
+    ViewWindow* copy = active();
+    ASSERT_NE(copy, main);
+    EXPECT_EQ(caret(), std::make_pair(151L, 5L));
+    const Editor* e = copy->editor();
+    const long first = e->firstVisibleLine();
+    const long shown = e->send(QsciScintillaBase::SCI_LINESONSCREEN);
+    ASSERT_GT(shown, 5);
+    // Coming back from the end, the view stops as soon as the match shows:
+    // at its top edge.
+    EXPECT_LE(first, 150);
+    EXPECT_LT(150 - first, shown / 2) << "first visible line " << first;
+    EXPECT_EQ(copy->caption(), "<deep>, in " + pathIn("deep.c"));
+    EXPECT_EQ(copy->windowTitle().toStdString(), copy->caption());
+}
+
+TEST_F(LookupViews, EscWalksBackThroughAChainOfLookups) {
+    // main.c calls middle() in util.c, which calls leaf() in leaf.c; util.c is
+    // also shown in a second view. F4, F4 again in the copy, then Esc twice.
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return middle(2);\n}\n"));
+    ViewWindow* util = open(makeFile("util.c", "int middle(int a)\n{\n    return leaf(a);\n}\n"));
+    frame->command(CmdOpenCopy);
+    settle();
+    open(makeFile("leaf.c", "int leaf(int a)\n{\n    return a;\n}\n"));
+    open(makeFile("leaf.h", "int leaf(int a);\n"));
+
+    caretAt(main, 3, 12);
+    press(Qt::Key_F4);
+    ViewWindow* first = active();
+    EXPECT_EQ(first->record(), util->record());
+    EXPECT_EQ(lookupRecord.foundView, util) << "the first view of util.c in table order";
+    EXPECT_EQ(util->record()->viewCount, 3);
+    EXPECT_EQ(caret(), std::make_pair(1L, 5L));
+
+    first->editor()->gotoPos(first->editor()->positionFromLine(2) + 12); // on leaf(a)
+    press(Qt::Key_F4, Qt::ShiftModifier);
+    ViewWindow* second = active();
+    EXPECT_EQ(second->caption(), "<leaf>, in " + pathIn("leaf.h"));
+    EXPECT_EQ(caret(), std::make_pair(1L, 5L));
+
+    press(Qt::Key_Escape);
+    EXPECT_EQ(active(), first);
+    EXPECT_EQ(caret(), std::make_pair(3L, 13L)) << "the caret stayed where F4 was pressed";
+    press(Qt::Key_Escape);
+    EXPECT_EQ(active(), main);
+    EXPECT_EQ(util->record()->viewCount, 2);
+    EXPECT_EQ(liveViews(), 5);
+}
+
+TEST_F(LookupViews, MenuCommandsAndOpenNextBelow) {
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return foo(1);\n}\n"));
+    open(makeFile("util.h", "int foo(int a);\n"));
+    caretAt(main, 3, 12);
+    // Ctrl+O arms the place of the next view: the copy opens under the caret line.
+    press(Qt::Key_O, Qt::ControlModifier);
+    const int top = pendingViewTop;
+    EXPECT_GT(top, 0);
+    frame->command(CmdLookupPrototype);
+    settle();
+    ViewWindow* copy = active();
+    ASSERT_NE(copy, main);
+    EXPECT_EQ(copy->geometry().top(), top);
+    EXPECT_EQ(copy->caption(), "<foo>, in " + pathIn("util.h"));
+    EXPECT_EQ(lookupRecord.prototypeMode, 1);
+}
+
+TEST_F(LookupViews, NotFoundMovesNothing) {
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    int x = gone + 1;\n}\n"));
+    caretAt(main, 3, 14);
+    const int views = liveViews();
+    prompter.expectNotice();
+    frame->command(CmdLookupDefinition);
+    settle();
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes()[0].text, "Definition or prototype not found.");
+    EXPECT_EQ(prompter.boxes()[0].caption, "Quillet32 Lookup");
+    EXPECT_EQ(liveViews(), views);
+    EXPECT_EQ(active(), main);
+    EXPECT_EQ(caret(), std::make_pair(3L, 14L));
+}
+
+TEST_F(LookupViews, TenMegabytesOnOneLine) {
+    // A minified file: one line of 10 MB holding the word 1.3 million times.
+    // F4 judges every occurrence there and none defines it; the prototype
+    // passes then take main.c's call statement, first in table order.
+    std::string line;
+    while (line.size() < 10u << 20)
+        line += "foo(1); ";
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    foo(2);\n}\n"));
+    // The text goes in after the file is open: placing the caret in a fresh
+    // view of such a line (as opening does, and as a lookup that lands in it
+    // does) makes the component measure the whole line first, which takes
+    // seconds and is not the search's doing.
+    ViewWindow* minified = open(makeFile("min.js", ""));
+    minified->editor()->addText(line);
+    minified->editor()->setSavePoint();
+    caretAt(main, 3, 5);
+    press(Qt::Key_F4);
+    EXPECT_EQ(active()->record(), main->record());
+    EXPECT_EQ(caret(), std::make_pair(3L, 5L));
+    EXPECT_EQ(lookupRecord.prototypeMode, 1);
+    press(Qt::Key_Escape);
+    // In the line itself the first call is a prototype.
+    EXPECT_EQ(searchDocument(*minified->editor(), "foo", 1, ".js"), 0);
+
+    // A word the line does not hold is not found.
+    prompter.expectNotice();
+    lookupRecord.setWord("bar");
+    lookUpDefinition(0, 0);
+    settle();
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(active(), main);
+}
+
+TEST_F(LookupViews, NulBytesEmptyFilesAndExpressionCharacters) {
+    // NUL ends a line's text for the classifiers; the occurrence after it is
+    // judged on nothing and rejected.
+    const std::string nul("int foo\0(int a)\nint foo(int a)\n", 31);
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return foo(1);\n}\n"));
+    open(makeFile("empty.c", ""));
+    ViewWindow* binary = open(makeFile("nul.c", nul));
+    ASSERT_EQ(binary->editor()->length(), 31);
+    open(makeFile("odd.c", "int x\\y = 1;\nint a[ = 2;\n"));
+    open(makeFile("odd.sql", "select x\\y, a[ from t;\n"));
+    caretAt(main, 3, 12);
+    press(Qt::Key_F4);
+    EXPECT_EQ(active()->record()->path, pathIn("nul.c"));
+    EXPECT_EQ(caret(), std::make_pair(2L, 5L));
+    press(Qt::Key_Escape);
+
+    // Words from the Lookup dialog with "\" or "[": the whole-word search
+    // takes them literally, the templates do not compile or mean something
+    // else, and the classifiers judge the line as for any word.
+    struct Case {
+        const char* word;
+        const char* file;
+        long line, column;
+    };
+    for (const Case& c : {Case{"x\\y", "odd.c", 1, 5}, Case{"a[", "odd.c", 2, 5}}) {
+        caretAt(main, 1, 1);
+        const LookupRecord plain = plainSearch(c.word, 0);
+        lookupRecord.setWord(c.word);
+        lookUpDefinition(0, 0);
+        settle();
+        EXPECT_EQ(active()->record()->path, pathIn(c.file)) << c.word;
+        EXPECT_EQ(caret(), std::make_pair(c.line, c.column)) << c.word;
+        EXPECT_EQ(lookupRecord.foundPosition, plain.foundPosition);
+        EXPECT_EQ(lookupRecord.foundView, plain.foundView);
+        press(Qt::Key_Escape);
+    }
+
+    // The empty file as the active one, with the caret in it: an empty word,
+    // no occurrence there; the rules accept the first position elsewhere that
+    // looks like a function head with an empty name: "main" + "(" in main.c.
+    ViewWindow* empty = nullptr;
+    for (ViewWindow* v : ViewTable)
+        if (v && v->record()->path == pathIn("empty.c"))
+            empty = v;
+    caretAt(empty, 1, 1);
+    press(Qt::Key_F4);
+    EXPECT_EQ(active()->record()->path, pathIn("main.c"));
+    EXPECT_EQ(caret(), std::make_pair(1L, 9L));
+    EXPECT_EQ(active()->caption(), "<>, in " + pathIn("main.c"));
+}
+
+TEST_F(LookupViews, HundredsOfFilesSomeUnreadable) {
+    // 120 files, every 40th of them missing or a folder: each of those shows
+    // the system's reason and leaves an empty view; the definition in the last
+    // file is still found.
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return target(1);\n}\n"));
+    int unreadable = 0;
+    for (int i = 0; i < 120; ++i) {
+        std::string path;
+        if (i % 40 == 7) {
+            path = pathIn("missing" + std::to_string(i) + ".c");
+            if (i % 80 == 7) {
+                std::filesystem::create_directory(path);
+            }
+            prompter.expectNotice();
+            ++unreadable;
+        } else {
+            path = makeFile("file" + std::to_string(i) + ".c",
+                            "int other" + std::to_string(i) +
+                                "(int a)\n{\n    return target(a);\n}\n" +
+                                (i == 119 ? "int target(int a)\n{\n    return a;\n}\n" : ""));
+        }
+        openFile(path, true);
+    }
+    settle();
+    ASSERT_EQ(static_cast<int>(prompter.boxes().size()), unreadable);
+    for (const ShownBox& box : prompter.boxes()) {
+        EXPECT_EQ(box.caption, "Could not open");
+        const std::string reason = box.text.substr(box.text.find("\n\n") + 2);
+        EXPECT_TRUE(reason == "No such file or directory" || reason == "Is a directory")
+            << box.text;
+        EXPECT_EQ(box.text.rfind(pathIn("missing"), 0), 0u) << "the box names the file";
+    }
+    caretAt(main, 3, 12);
+    press(Qt::Key_F4);
+    EXPECT_EQ(active()->record()->path, pathIn("file119.c"));
+    EXPECT_EQ(caret(), std::make_pair(5L, 5L));
+}
+
+} // namespace
+} // namespace q32::test
