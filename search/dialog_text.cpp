@@ -1,10 +1,12 @@
 #include "search/dialog_text.h"
 
+#include "search/dialog_controls.h"
+#include "search/utf8_text.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStringDecoder>
 
 #include <cstring>
 
@@ -12,7 +14,7 @@ namespace q32 {
 namespace {
 
 QWidget* control(QWidget* dialog, int controlId) {
-    return dialog ? dialog->findChild<QWidget*>(QString::number(controlId)) : nullptr;
+    return dialog ? dialog->findChild<QWidget*>(controlName(controlId)) : nullptr;
 }
 
 bool readText(QWidget* w, QString& text) {
@@ -43,36 +45,18 @@ bool writeText(QWidget* w, const QString& text) {
     return true;
 }
 
-bool isContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 } // namespace
-
-std::size_t utf8PrefixLength(std::string_view utf8, std::size_t limit) {
-    if (utf8.size() <= limit)
-        return utf8.size();
-    std::size_t n = limit;
-    // Back to the start of the character that would be cut.
-    while (n > 0 && isContinuationByte(utf8[n]))
-        --n;
-    return n;
-}
 
 int GetDialogTextUtf8(QWidget* dialog, int controlId, char* buffer, int size) {
     QString text;
     if (!buffer || size < 1 || !readText(control(dialog, controlId), text))
         return 0;
-    // At most size - 1 UTF-16 units, as the control would hand over, without
-    // splitting a surrogate pair; then at most size - 1 bytes of UTF-8.
-    qsizetype units = std::min<qsizetype>(text.size(), size - 1);
-    if (units > 0 && units < text.size() && text.at(units - 1).isHighSurrogate())
-        --units;
-    const QByteArray utf8 = text.left(units).toUtf8();
-    const std::size_t n =
-        utf8PrefixLength(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                         static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, utf8.constData(), n);
+    const std::string utf8 =
+        dialogTextUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                           static_cast<std::size_t>(text.size())),
+                       static_cast<std::size_t>(size));
+    const std::size_t n = utf8.size();
+    std::memcpy(buffer, utf8.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n) + 1;
 }
@@ -81,10 +65,10 @@ bool SetDialogTextUtf8(QWidget* dialog, int controlId, const char* text) {
     QWidget* w = control(dialog, controlId);
     if (!w || !text)
         return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString converted = decoder.decode(QByteArrayView(text, qstrlen(text)));
-    if (decoder.hasError())
+    const std::string_view bytes(text);
+    if (!isValidUtf8(bytes))
         return false;
+    const QString converted = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return writeText(w, converted);
 }
 

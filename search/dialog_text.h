@@ -3,9 +3,6 @@
 // object name.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
-
 class QWidget;
 
 namespace q32 {
@@ -20,9 +17,5 @@ int GetDialogTextUtf8(QWidget* dialog, int controlId, char* buffer, int size);
 // Sets the control's text from UTF-8. False, with the control unchanged, when
 // the text is null, is not valid UTF-8, or there is no such control.
 bool SetDialogTextUtf8(QWidget* dialog, int controlId, const char* text);
-
-// The length of the longest start of utf8 that is at most `limit` bytes and
-// ends on a character boundary (a start byte or the end of the text).
-std::size_t utf8PrefixLength(std::string_view utf8, std::size_t limit);
 
 } // namespace q32

@@ -19,7 +19,7 @@
 namespace q32::test {
 namespace {
 
-using Completion = SearchFixture;
+using PhraseCompletion = SearchFixture;
 using Words = std::vector<std::string>;
 
 Words sorted(Words w) {
@@ -27,7 +27,7 @@ Words sorted(Words w) {
     return w;
 }
 
-TEST_F(Completion, WordsThatHoldThePhraseInAnyCase) {
+TEST_F(PhraseCompletion, WordsThatHoldThePhraseInAnyCase) {
     openText("a.txt", "one xabcy two; ABCD and Abcd, abcdefg ab abc\n");
     EXPECT_EQ(phraseCandidates("abc", true), (Words{"xabcy", "ABCD", "abcdefg", "abc"}))
         << "Abcd is ABCD without regard to case";
@@ -38,7 +38,7 @@ TEST_F(Completion, WordsThatHoldThePhraseInAnyCase) {
     EXPECT_TRUE(phraseCandidates("zzz", true).empty());
 }
 
-TEST_F(Completion, TheSearchGoesOnAfterTheCandidate) {
+TEST_F(PhraseCompletion, TheSearchGoesOnAfterTheCandidate) {
     // After xabcy (found at 1, word from 0) the next search starts at
     // 1 + 1 + 5 = 7, past the start of abcd: as the procedure has it.
     openText("j.txt", "xabcy abcd abce");
@@ -46,7 +46,7 @@ TEST_F(Completion, TheSearchGoesOnAfterTheCandidate) {
     EXPECT_EQ(phraseCandidatesPlain("abc", true), (Words{"xabcy", "abce"}));
 }
 
-TEST_F(Completion, LongWordsAreCutAndLongPhrasesOfferNothing) {
+TEST_F(PhraseCompletion, LongWordsAreCutAndLongPhrasesOfferNothing) {
     const std::string longWord = "pre" + std::string(60, 'x') + "needle" + std::string(40, 'y');
     openText("l.txt", "a " + longWord + " b");
     const Words words = phraseCandidates("needle", true);
@@ -58,7 +58,7 @@ TEST_F(Completion, LongWordsAreCutAndLongPhrasesOfferNothing) {
     EXPECT_TRUE(phraseCandidates(phrase.substr(0, 76), true).size() == 1);
 }
 
-TEST_F(Completion, EachDocumentOnceAndOnlyTheActiveOneFromFind) {
+TEST_F(PhraseCompletion, EachDocumentOnceAndOnlyTheActiveOneFromFind) {
     const std::string path = makeFile("shared.txt", "alpha_one alpha_two");
     ViewWindow* first = open(path);
     ASSERT_NE(openCopy(first), nullptr);
@@ -75,7 +75,7 @@ TEST_F(Completion, EachDocumentOnceAndOnlyTheActiveOneFromFind) {
     EXPECT_EQ(phraseCandidates("alpha", true), (Words{"alpha_one", "alpha_two"}));
 }
 
-TEST_F(Completion, TypingInTheFindFieldFillsAndDropsTheList) {
+TEST_F(PhraseCompletion, TypingInTheFindFieldFillsAndDropsTheList) {
     openText("t.txt", "Value value_of xvaluey other\n");
     prompter.dialog([](QDialog& d) {
         d.show();
@@ -143,7 +143,7 @@ std::string realText(std::size_t limit) {
     return text;
 }
 
-TEST_F(Completion, FastScanGivesThePlainProcedureResultOnRealFiles) {
+TEST_F(PhraseCompletion, FastScanGivesThePlainProcedureResultOnRealFiles) {
     std::string text = realText(1500000);
     ASSERT_GT(text.size(), 500000u);
     // Characters that Unicode folds onto ASCII letters (Kelvin sign, long s,

@@ -3,6 +3,7 @@
 #include "search/dialog_text.h"
 #include "search/escapes.h"
 #include "search/search_state.h"
+#include "search/utf8_text.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -178,6 +179,31 @@ TEST(Utf8Prefix, NeverEndsInsideACharacter) {
     const std::vector<std::size_t> expected = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
     for (std::size_t limit = 0; limit < expected.size(); ++limit)
         EXPECT_EQ(utf8PrefixLength(text, limit), expected[limit]) << "limit " << limit;
+}
+
+TEST(Utf8Text, ValidityIsStrict) {
+    for (const char* good : {"", "abc", "caf\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+                             "\xef\xbf\xbd", "\xf4\x8f\xbf\xbf"})
+        EXPECT_TRUE(isValidUtf8(good)) << good;
+    for (const char* bad : {"\xff", "\x80", "ab\xc3", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80",
+                            "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80", "\xc3\x28"})
+        EXPECT_FALSE(isValidUtf8(bad)) << bad;
+}
+
+TEST(Utf8Text, FieldTextKeepsPairsAndMarksLoneSurrogates) {
+    const std::u16string smile = u"\U0001F600";
+    EXPECT_EQ(dialogTextUtf8(u"a" + smile + u"b", 254), "a\xf0\x9f\x98\x80"
+                                                        "b");
+    // Three units fit in a size of 4, but the pair would be split: it goes.
+    EXPECT_EQ(dialogTextUtf8(u"ab" + smile, 4), "ab");
+    // Four bytes fit only from a size of 5.
+    EXPECT_EQ(dialogTextUtf8(smile, 5), "\xf0\x9f\x98\x80");
+    EXPECT_EQ(dialogTextUtf8(smile, 4), "");
+    const std::u16string lone = {u'a', char16_t(0xD800), u'b', char16_t(0xDC00)};
+    EXPECT_EQ(dialogTextUtf8(lone, 254), "a\xef\xbf\xbd"
+                                         "b\xef\xbf\xbd");
+    EXPECT_EQ(dialogTextUtf8(u"abc", 1), "");
+    EXPECT_EQ(dialogTextUtf8(u"abc", 0), "");
 }
 
 } // namespace
