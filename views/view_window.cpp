@@ -7,6 +7,10 @@
 #include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
+#include "search/find_dialog.h"
+#include "search/go_to_line.h"
+#include "search/pair_matching.h"
+#include "search/replace_dialog.h"
 #include "views/commands.h"
 #include "views/frame_services.h"
 #include "views/typing_aids.h"
@@ -276,6 +280,27 @@ void ViewWindow::command(int id) {
         break;
     case CmdNameWindow:
         nameWindow(this);
+        break;
+    case CmdFind:
+        findCommand();
+        break;
+    case CmdFindNext:
+        findNextCommand(false);
+        break;
+    case CmdFindPrevious:
+        findNextCommand(true);
+        break;
+    case CmdFindInNewWindow:
+        FindInNewWindow();
+        break;
+    case CmdReplace:
+        replaceCommand();
+        break;
+    case CmdGoTo:
+        goToCommand();
+        break;
+    case CmdPairMatching:
+        pairMatchingCommand();
         break;
     case CmdLookupDefinition:
         lookUpDefinition(0, 1);

@@ -1,0 +1,286 @@
+// Search at scale: Replace All beside `sed -i` on the same 10.5 MB file; the
+// find phrase completion on a 50 MB document beside the plain procedure; and
+// what guarding a costly regular expression costs.
+#include "app/frame_window.h"
+#include "files/open_file.h"
+#include "platform/editor.h"
+#include "search/guarded_search.h"
+#include "search/pair_matching.h"
+#include "search/phrase_completion.h"
+#include "search/replace.h"
+#include "search/search_state.h"
+#include "views/document_record.h"
+#include "views/view_window.h"
+
+#include "qt_main.h"
+#include "real_corpus.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The headers under /usr/include in path order, `bytes` of them.
+std::string headerText(std::size_t bytes) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             "/usr/include", std::filesystem::directory_options::skip_permission_denied))
+        if (entry.is_regular_file() && entry.path().extension() == ".h")
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::string text;
+    for (const auto& path : paths) {
+        text += q32::bench::readAll(path.string());
+        if (text.size() >= bytes)
+            break;
+    }
+    text.resize(std::min(text.size(), bytes));
+    return text;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+long occurrences(const std::string& text, const std::string& phrase) {
+    long n = 0;
+    for (std::size_t p = text.find(phrase); p != std::string::npos;
+         p = text.find(phrase, p + phrase.size()))
+        ++n;
+    return n;
+}
+
+constexpr std::size_t kReplaceBytes = 10u * 1024 * 1024 + 512 * 1024; // 10.5 MB
+const char* const kFind = "GLAPI";
+const char* const kReplacement = "GL_API_EXPORT";
+
+const std::string& replaceText() {
+    static const std::string text = headerText(kReplaceBytes);
+    return text;
+}
+
+// Replace All over the whole document in a view of the frame, caret at the
+// start, undone (untimed) after each run.
+void BM_ReplaceAll(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/headers.txt";
+    writeFile(path, replaceText());
+    q32::FrameWindow frame;
+    q32::openFile(path, true);
+    q32::ViewWindow* view = q32::activeView();
+    if (!view) {
+        state.SkipWithError("no view");
+        return;
+    }
+    q32::resetSearchState();
+    q32::setSearchBuffer(q32::searchState.findText, kFind);
+    q32::setSearchBuffer(q32::searchState.searchText, kFind);
+    q32::setSearchBuffer(q32::searchState.replacementText, kReplacement);
+    q32::searchState.regularExpression = static_cast<int>(state.range(0));
+    long replaced = 0;
+    for (auto _ : state) {
+        view->editor()->gotoPos(0);
+        replaced = q32::ReplaceAll(false);
+        state.PauseTiming();
+        view->editor()->undo();
+        state.ResumeTiming();
+    }
+    state.counters["replacements"] = static_cast<double>(replaced);
+    state.counters["doc_MB"] = static_cast<double>(replaceText().size()) / (1024 * 1024);
+    view->record()->modified = 0;
+    view->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    q32::resetSearchState();
+}
+BENCHMARK(BM_ReplaceAll)->ArgName("regex")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// sed -i on a fresh copy of the same file: read, replace, write, rename.
+void BM_SedInPlace(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/headers.txt";
+    const std::string script = std::string("s/") + kFind + "/" + kReplacement + "/g";
+    std::vector<char*> argv = {const_cast<char*>("sed"), const_cast<char*>("-i"),
+                               const_cast<char*>(script.c_str()), const_cast<char*>(path.c_str()),
+                               nullptr};
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFile(path, replaceText());
+        state.ResumeTiming();
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "sed", nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("sed did not start");
+            return;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    state.counters["replacements"] =
+        static_cast<double>(occurrences(q32::bench::readAll(path), kReplacement));
+}
+BENCHMARK(BM_SedInPlace)->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t kCompletionBytes = 50u * 1024 * 1024;
+const char* const kPhrases[] = {"extern", "pthread_mutex", "zqxj", "int"};
+
+// One view on 50 MB of headers (a plain text file: no colouring needed),
+// kept for the rest of the run. The file goes once it is read.
+q32::ViewWindow* completionView() {
+    static q32::ViewWindow* view = [] {
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/big.txt";
+        writeFile(path, headerText(kCompletionBytes));
+        new q32::FrameWindow; // lives as long as the process
+        q32::openFile(path, true);
+        return q32::activeView();
+    }();
+    return view;
+}
+
+// An edit at the very start moves the editor's gap there, so that the next
+// scan has to gather the whole text first.
+void editAtStart(q32::Editor& e) {
+    e.gotoPos(0);
+    e.addText("x");
+    e.send(QsciScintillaBase::SCI_DELETEBACK);
+}
+
+void BM_CompleteFindPhrase(benchmark::State& state) {
+    q32::ViewWindow* view = completionView();
+    QComboBox combo;
+    combo.setEditable(true);
+    const QString phrase = QString::fromLatin1(kPhrases[state.range(0)]);
+    for (auto _ : state) {
+        if (state.range(1)) {
+            state.PauseTiming();
+            editAtStart(*view->editor());
+            state.ResumeTiming();
+        }
+        combo.setEditText(phrase);
+        combo.lineEdit()->end(false);
+        q32::CompleteFindPhrase(&combo, true);
+    }
+    state.SetLabel(kPhrases[state.range(0)]);
+    state.counters["candidates"] = combo.count();
+}
+BENCHMARK(BM_CompleteFindPhrase)
+    ->ArgNames({"phrase", "after_edit"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PhraseCandidates(benchmark::State& state) {
+    completionView();
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = q32::phraseCandidates(kPhrases[state.range(0)], true).size();
+    state.SetLabel(kPhrases[state.range(0)]);
+    state.counters["candidates"] = static_cast<double>(n);
+}
+BENCHMARK(BM_PhraseCandidates)->ArgName("phrase")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_PhraseCandidatesPlain(benchmark::State& state) {
+    completionView();
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = q32::phraseCandidatesPlain(kPhrases[state.range(0)], true).size();
+    state.SetLabel(kPhrases[state.range(0)]);
+    state.counters["candidates"] = static_cast<double>(n);
+}
+BENCHMARK(BM_PhraseCandidatesPlain)
+    ->ArgName("phrase")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// `.*x` over one line without an x: the engine's own search (its work grows
+// with the square of the line), and the guarded search that hands such a line
+// to a forked copy; then the fork's fixed cost on a line where the match is
+// found at once.
+q32::Editor& lineEditor(long bytes, bool withX) {
+    static q32::Editor* editor = new q32::Editor; // lives as long as the process
+    editor->clearAll();
+    editor->addText((withX ? "x" : "") + std::string(static_cast<std::size_t>(bytes), 'a') + "\n");
+    editor->send(QsciScintillaBase::SCI_SETSEARCHFLAGS, QsciScintillaBase::SCFIND_REGEXP);
+    return *editor;
+}
+
+void costlySearch(benchmark::State& state, bool guarded, bool withX) {
+    q32::Editor& e = lineEditor(state.range(0) * 1024, withX);
+    for (auto _ : state) {
+        q32::setTarget(e, 0, e.length());
+        benchmark::DoNotOptimize(guarded ? q32::searchInTarget(e, ".*x")
+                                         : q32::searchTargetDirect(e, ".*x"));
+    }
+}
+void BM_CostlyRegexDirect(benchmark::State& state) {
+    costlySearch(state, false, false);
+}
+void BM_CostlyRegexGuarded(benchmark::State& state) {
+    costlySearch(state, true, false);
+}
+void BM_GuardedMatchAtOnce(benchmark::State& state) {
+    costlySearch(state, true, true);
+}
+BENCHMARK(BM_CostlyRegexDirect)
+    ->ArgName("KB")
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_CostlyRegexGuarded)
+    ->ArgName("KB")
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_GuardedMatchAtOnce)->ArgName("KB")->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Pair matching from the { of a function whose body holds many } in strings
+// and comments: the walk that reuses its searches, and the plain walk that
+// searches for both texts again at every token.
+void BM_MatchPair(benchmark::State& state) {
+    static q32::Editor* editor = [] {
+        auto* e = new q32::Editor; // lives as long as the process
+        std::string text = "int main() {\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "    call(\"}\"); /* } */\n";
+        text += "}\n";
+        e->addText(text);
+        e->send(QsciScintillaBase::SCI_SETLEXER, 3); // C family: strings and comments apart
+        e->send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        return e;
+    }();
+    long partner = -1;
+    for (auto _ : state)
+        partner = q32::findPartner(*editor, 11, state.range(0) != 0);
+    state.counters["partner"] = static_cast<double>(partner);
+}
+BENCHMARK(BM_MatchPair)
+    ->ArgName("reuse")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return q32::bench::runWithQt(argc, argv);
+}

@@ -1,0 +1,85 @@
+#include "search/phrase_scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace q32 {
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool isAscii(char c) {
+    return (static_cast<unsigned char>(c) & 0x80) == 0;
+}
+
+} // namespace
+
+PhraseScanner::PhraseScanner(std::string_view phrase) {
+    folded_.reserve(phrase.size());
+    for (char c : phrase)
+        folded_.push_back(lowerAscii(c));
+}
+
+bool PhraseScanner::matchesAt(const char* p) const {
+    for (std::size_t i = 0; i < folded_.size(); ++i)
+        if (lowerAscii(p[i]) != folded_[i])
+            return false;
+    return true;
+}
+
+PhraseScanner::Result PhraseScanner::scan(const char* bytes, long from, long limit) const {
+    const long n = static_cast<long>(folded_.size());
+    long i = from;
+#if defined(__SSE2__)
+    // A candidate is a position whose first and last phrase bytes agree with
+    // bit 5 set on both sides (which folds A-Z onto a-z); matchesAt decides.
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i first = _mm_set1_epi8(static_cast<char>(folded_.front() | 0x20));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(folded_.back() | 0x20));
+    for (; i + n - 1 + 16 <= limit; i += 16) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + n - 1));
+        unsigned candidates = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(head, caseBit), first),
+                                            _mm_cmpeq_epi8(_mm_or_si128(tail, caseBit), last))));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(head));
+        if (high != 0)
+            candidates &= (1u << __builtin_ctz(high)) - 1; // only before the first non-ASCII byte
+        while (candidates != 0) {
+            const long p = i + __builtin_ctz(candidates);
+            if (matchesAt(bytes + p))
+                return {p, -1};
+            candidates &= candidates - 1;
+        }
+        if (high != 0)
+            return {-1, i + __builtin_ctz(high)};
+    }
+#endif
+    for (; i < limit; ++i) {
+        if (!isAscii(bytes[i]))
+            return {-1, i};
+        if (i + n <= limit && matchesAt(bytes + i))
+            return {i, -1};
+    }
+    return {-1, limit};
+}
+
+long findNonAscii(const char* bytes, long from, long limit) {
+    long i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= limit; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (const int high = _mm_movemask_epi8(block); high != 0)
+            return i + __builtin_ctz(static_cast<unsigned>(high));
+    }
+#endif
+    for (; i < limit; ++i)
+        if (!isAscii(bytes[i]))
+            return i;
+    return limit;
+}
+
+} // namespace q32
