@@ -71,10 +71,13 @@ shot views.png
 sleep 1
 shot handed-over.png
 
-# 3. A definition opened by F4 (the call of table_add in main, then F4).
-# TO ADD when definition lookup (F4) is on main: Alt+1 (wordcount.c), go to the line of
-#    the call with Ctrl+G, put the caret on "table_add", press F4, and
-#    `shot definition.png` (then Esc).
+# 3. A definition opened by F4: the caret on the call of table_add in main
+#    (line 82, the first word after the indentation), F4 opens a new view on
+#    its definition captioned "<table_add>, in" and the path; Esc drops it.
+keys alt+1
+keys ctrl+Home $(printf 'Down %.0s' $(seq 81)) Home F4
+shot definition.png
+keys Escape
 
 # 4. Word completion in the C file: Ctrl+Enter after "cou" offers the words
 #    of both open files that begin with it (count, counts from report.py)

@@ -3,6 +3,7 @@
 #include "files/save_file.h"
 #include "languages/language_setup.h"
 #include "navigation/definition_lookup.h"
+#include "navigation/definition_calltip.h"
 #include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
@@ -306,6 +307,9 @@ void ViewWindow::command(int id) {
         break;
     case CmdLookupPrototype:
         lookUpDefinition(1, 1);
+        break;
+    case CmdShowDefinitionCalltip:
+        showDefinitionCalltip();
         break;
     case CmdCalltipsEnabled:
     case CmdAutoIndentation:

@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path casesFolder() {
-    return fs::path(__FILE__).parent_path() / "lookup_cases";
+    return fs::path(QUILLET_TESTS_DIR) / "navigation" / "lookup_cases";
 }
 
 class LookupCases : public LookupFixture, public ::testing::WithParamInterface<std::string> {
