@@ -76,7 +76,8 @@ const std::string& replaceText() {
 }
 
 // Replace All over the whole document in a view of the frame, caret at the
-// start, undone (untimed) after each run.
+// start, undone (untimed) after each run: plain text with Match case (a byte
+// search), a regular expression, and plain text without regard to case.
 void BM_ReplaceAll(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/headers.txt";
@@ -93,6 +94,7 @@ void BM_ReplaceAll(benchmark::State& state) {
     q32::setSearchBuffer(q32::searchState.searchText, kFind);
     q32::setSearchBuffer(q32::searchState.replacementText, kReplacement);
     q32::searchState.regularExpression = static_cast<int>(state.range(0));
+    q32::searchState.matchCase = static_cast<int>(state.range(1));
     long replaced = 0;
     for (auto _ : state) {
         view->editor()->gotoPos(0);
@@ -108,13 +110,20 @@ void BM_ReplaceAll(benchmark::State& state) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     q32::resetSearchState();
 }
-BENCHMARK(BM_ReplaceAll)->ArgName("regex")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAll)
+    ->ArgNames({"regex", "match_case"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // sed -i on a fresh copy of the same file: read, replace, write, rename.
 void BM_SedInPlace(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/headers.txt";
-    const std::string script = std::string("s/") + kFind + "/" + kReplacement + "/g";
+    // Arg 1: without regard to case, as Replace All without Match case.
+    const std::string script =
+        std::string("s/") + kFind + "/" + kReplacement + (state.range(0) ? "/gI" : "/g");
     std::vector<char*> argv = {const_cast<char*>("sed"), const_cast<char*>("-i"),
                                const_cast<char*>(script.c_str()), const_cast<char*>(path.c_str()),
                                nullptr};
@@ -133,7 +142,7 @@ void BM_SedInPlace(benchmark::State& state) {
     state.counters["replacements"] =
         static_cast<double>(occurrences(q32::bench::readAll(path), kReplacement));
 }
-BENCHMARK(BM_SedInPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SedInPlace)->ArgName("ignore_case")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kCompletionBytes = 50u * 1024 * 1024;
 const char* const kPhrases[] = {"extern", "pthread_mutex", "zqxj", "int"};

@@ -1,6 +1,7 @@
 #include "search/guarded_search.h"
 
 #include "platform/editor.h"
+#include "search/phrase_scan.h"
 #include "views/frame_services.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -183,6 +185,50 @@ long searchInSteps(Editor& editor, std::string_view text, long start, long end, 
     return -1;
 }
 
+// Plain text with Match case, forward: the editor's own search walks the
+// text a character at a time comparing bytes, so it finds the first place
+// from the start where the bytes are the same, if that place starts a
+// character; it always does when the text does not begin with a byte that
+// continues a UTF-8 character. A byte search finds the same place at memory
+// speed.
+bool isByteSearch(long flags, std::string_view text, long start, long end) {
+    return flags == QsciScintillaBase::SCFIND_MATCHCASE && !text.empty() && start <= end &&
+           (static_cast<unsigned char>(text.front()) & 0xC0) != 0x80;
+}
+
+long searchBytes(Editor& editor, std::string_view text, long start, long end) {
+    const long length = editor.length();
+    start = std::clamp(start, 0L, length);
+    end = std::clamp(end, 0L, length);
+    if (end - start < static_cast<long>(text.size()))
+        return -1;
+    // The range in one piece; the editor closes its gap only if it lies inside.
+    const auto* range = reinterpret_cast<const char*>(editor.send(
+        QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const void* hit =
+        memmem(range, static_cast<std::size_t>(end - start), text.data(), text.size());
+    if (!hit)
+        return -1;
+    const long pos = start + static_cast<long>(static_cast<const char*>(hit) - range);
+    setTarget(editor, pos, pos + static_cast<long>(text.size()));
+    return pos;
+}
+
+// Plain text without regard to case, forward, of ASCII: the editor's own
+// search, found as CaseBlindFinder finds it.
+long searchCaseBlind(Editor& editor, std::string_view text, long start, long end) {
+    const long length = editor.length();
+    start = std::clamp(start, 0L, length);
+    end = std::clamp(end, 0L, length);
+    const auto* range = reinterpret_cast<const char*>(editor.send(
+        QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const CaseBlindFinder::Match m = CaseBlindFinder(editor, text, range, start, end).next(start);
+    if (m.start < 0)
+        return -1;
+    setTarget(editor, m.start, m.end);
+    return m.start;
+}
+
 } // namespace
 
 void setTarget(Editor& editor, long start, long end) {
@@ -265,6 +311,10 @@ long searchInTarget(Editor& editor, std::string_view text) {
     if (op.cancelled)
         return -1;
     const long flags = editor.send(QsciScintillaBase::SCI_GETSEARCHFLAGS);
+    if (isByteSearch(flags, text, targetStart(editor), targetEnd(editor)))
+        return searchBytes(editor, text, targetStart(editor), targetEnd(editor));
+    if (flags == 0 && isAsciiText(text) && targetStart(editor) <= targetEnd(editor))
+        return searchCaseBlind(editor, text, targetStart(editor), targetEnd(editor));
     const int repeats = (flags & QsciScintillaBase::SCFIND_REGEXP) != 0 ? repeatCount(text) : 0;
     const long start = targetStart(editor);
     const long end = targetEnd(editor);

@@ -11,7 +11,9 @@
 // which reads the same document and can be stopped at once. When a search has
 // taken more than a moment, a progress box with Cancel appears. Plain-text
 // searches and expressions without repeats cost time in proportion to the
-// text and go straight to the editor.
+// text and go straight to the editor; a plain-text search with Match case
+// going forward is a byte search over the editor's text, which finds what
+// the editor's own search finds.
 #pragma once
 
 #include <string_view>

@@ -96,63 +96,6 @@ template <typename Visit> void forEachDocument(bool currentFileOnly, Visit&& vis
     }
 }
 
-// The next match of the phrase at or after `from`, as the editor's case-blind
-// search finds it. Runs of ASCII text are scanned here; around bytes outside
-// ASCII, where a character may fold onto ASCII letters (the Kelvin sign onto
-// k), the editor's own search decides over a window that holds every match
-// that could start there.
-class MatchFinder {
-public:
-    MatchFinder(const Editor& editor, std::string_view phrase)
-        : editor_(editor), phrase_(phrase), scanner_(phrase), length_(editor.length()),
-          bytes_(editor.characterPointer()),
-          // No character takes more than 4 bytes for each byte it folds to.
-          reach_(4 * static_cast<long>(phrase.size())) {}
-
-    long next(long from) const {
-        while (from < length_) {
-            const PhraseScanner::Result r = scanner_.scan(bytes_, from, length_);
-            if (r.match >= 0)
-                return r.match;
-            const long t = r.nonAscii;
-            if (t >= length_)
-                return -1;
-            // The stretch of text outside ASCII, with ASCII gaps shorter than
-            // a match could span, at most 64 KB at a time.
-            long u = t + 1;
-            while (u < length_ && u - t < 65536) {
-                const long limit = std::min(length_, u + reach_);
-                const long nx = findNonAscii(bytes_, u, limit);
-                if (nx >= limit)
-                    break;
-                u = nx + 1;
-            }
-            const long windowStart = std::max(from, t - reach_);
-            const long windowEnd = std::min(length_, u + reach_);
-            const long m = editor_.findText(0, windowStart, windowEnd, phrase_.c_str());
-            if (m >= 0 && m < u)
-                return m;
-            from = u;
-        }
-        return -1;
-    }
-
-    unsigned char byteAt(long pos) const { return static_cast<unsigned char>(bytes_[pos]); }
-
-    std::string_view fetch(long start) const {
-        const long end = std::min(start + kCandidateBytes, length_);
-        return {bytes_ + start, static_cast<std::size_t>(end - start)};
-    }
-
-private:
-    const Editor& editor_;
-    std::string phrase_;
-    PhraseScanner scanner_;
-    long length_;
-    const char* bytes_;
-    long reach_;
-};
-
 } // namespace
 
 void sortCandidates(std::vector<std::string>& words) {
@@ -175,10 +118,10 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
     const std::size_t n = phrase.size();
     std::unordered_set<std::string, FoldedHash, FoldedEqual> seen;
     forEachDocument(currentFileOnly, [&](const Editor& editor) {
-        const MatchFinder finder(editor, phrase);
-        const std::array<bool, 128> wordChar = editorWordChars(editor);
         const long length = editor.length();
-        for (long p = finder.next(0); p >= 0 && p < length;) {
+        const CaseBlindFinder finder(editor, phrase, editor.characterPointer(), 0, length);
+        const std::array<bool, 128> wordChar = editorWordChars(editor);
+        for (long p = finder.next(0).start; p >= 0 && p < length;) {
             // The word's start: back over ASCII word characters here, and
             // by the editor's own rule once a byte outside ASCII is met.
             long w = p;
@@ -186,7 +129,8 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
                 --w;
             if (w > 0 && finder.byteAt(w - 1) >= 128)
                 w = wordStart(editor, p);
-            const std::string_view candidate = candidateIn(finder.fetch(w), n);
+            const std::string_view candidate =
+                candidateIn(finder.bytesFrom(w, std::min<long>(kCandidateBytes, length - w)), n);
             if (candidate.size() >= n) {
                 char folded[kCandidateBytes];
                 for (std::size_t i = 0; i < candidate.size(); ++i)
@@ -197,7 +141,7 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
                     words.emplace_back(candidate);
                 }
             }
-            p = finder.next(p + 1 + static_cast<long>(candidate.size()));
+            p = finder.next(p + 1 + static_cast<long>(candidate.size())).start;
         }
     });
     return words;

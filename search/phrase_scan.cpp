@@ -1,5 +1,9 @@
 #include "search/phrase_scan.h"
 
+#include "platform/editor.h"
+
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -80,6 +84,48 @@ long findNonAscii(const char* bytes, long from, long limit) {
         if (!isAscii(bytes[i]))
             return i;
     return limit;
+}
+
+bool isAsciiText(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c != '\0' && isAscii(c); });
+}
+
+CaseBlindFinder::CaseBlindFinder(const Editor& editor, std::string_view text, const char* bytes,
+                                 long base, long limit)
+    : editor_(editor), text_(text), scanner_(text), bytes_(bytes), base_(base), limit_(limit),
+      // No character takes more than 4 bytes for each byte it folds to.
+      reach_(4 * static_cast<long>(text.size())) {}
+
+CaseBlindFinder::Match CaseBlindFinder::next(long from) const {
+    const long length = limit_ - base_;
+    long i = std::max(from, base_) - base_;
+    while (i < length) {
+        const PhraseScanner::Result r = scanner_.scan(bytes_, i, length);
+        if (r.match >= 0)
+            return {base_ + r.match, base_ + r.match + static_cast<long>(text_.size())};
+        const long t = r.nonAscii;
+        if (t >= length)
+            return {};
+        // The stretch of text outside ASCII, with ASCII gaps shorter than a
+        // match could span, at most 64 KB at a time.
+        long u = t + 1;
+        while (u < length && u - t < 65536) {
+            const long end = std::min(length, u + reach_);
+            const long nx = findNonAscii(bytes_, u, end);
+            if (nx >= end)
+                break;
+            u = nx + 1;
+        }
+        const long windowStart = base_ + std::max(i, t - reach_);
+        const long windowEnd = base_ + std::min(length, u + reach_);
+        long matchEnd = -1;
+        const long m = editor_.findText(0, windowStart, windowEnd, text_.c_str(), &matchEnd);
+        if (m >= 0 && m < base_ + u)
+            return {m, matchEnd};
+        i = u;
+    }
+    return {};
 }
 
 } // namespace q32

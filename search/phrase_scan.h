@@ -1,11 +1,13 @@
-// Finding a phrase of ASCII word characters in a document's bytes without
-// regard to ASCII case, sixteen bytes at a time.
+// Finding an ASCII text in a document's bytes without regard to ASCII case,
+// sixteen bytes at a time, and the editor's case-blind search built on that.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace q32 {
+
+class Editor;
 
 class PhraseScanner {
 public:
@@ -31,5 +33,42 @@ private:
 
 // The first byte >= 0x80 in bytes[from, limit), or limit.
 long findNonAscii(const char* bytes, long from, long limit);
+
+// Whether text can go to CaseBlindFinder: not empty, ASCII, no NUL.
+bool isAsciiText(std::string_view text);
+
+// The editor's search without regard to case (search flags 0) for an ASCII
+// text, at memory speed: runs of ASCII text are scanned here; around bytes
+// outside ASCII, where a character may fold onto ASCII letters (the Kelvin
+// sign onto k), the editor's own search decides over a window that holds
+// every match that could start there. The matches are the editor's.
+class CaseBlindFinder {
+public:
+    // `bytes` holds the document's bytes from `base` to `limit`, and stays
+    // valid while the finder is used (no change to the text meanwhile).
+    CaseBlindFinder(const Editor& editor, std::string_view text, const char* bytes, long base,
+                    long limit);
+
+    struct Match {
+        long start = -1;
+        long end = -1;
+    };
+    // The first match at or after `from` that ends by the limit.
+    Match next(long from) const;
+
+    unsigned char byteAt(long pos) const { return static_cast<unsigned char>(bytes_[pos - base_]); }
+    std::string_view bytesFrom(long pos, long count) const {
+        return {bytes_ + (pos - base_), static_cast<std::size_t>(count)};
+    }
+
+private:
+    const Editor& editor_;
+    std::string text_;
+    PhraseScanner scanner_;
+    const char* bytes_;
+    long base_;
+    long limit_;
+    long reach_;
+};
 
 } // namespace q32

@@ -106,6 +106,48 @@ TEST_F(Guarded, SteppedAndForkedSearchesGiveTheEditorsAnswer) {
     EXPECT_FALSE(searchWasCancelled());
 }
 
+TEST_F(Guarded, PlainSearchesFindWhatTheEditorFinds) {
+    // Real text with characters outside ASCII, broken UTF-8 and CR LF ends.
+    std::string text = sampleText() + readAll("/usr/lib/python3.11/locale.py");
+    text += "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe2\x82\xac\xe2\x82\xac \xe2\xe2\x82\xac "
+            "\xa9\xc3\xa9\xa9 \xf0\x9f\x98\x80\x80 \xe2\x84\xaa"
+            "elvin \xc5\xbfs END\r\nend";
+    openText("bytes.txt", text);
+    Editor& e = editor();
+    const long length = e.length();
+    std::mt19937 random(11);
+    std::uniform_int_distribution<long> anywhere(0, length);
+    std::uniform_int_distribution<int> size(1, 12);
+    std::vector<std::string> phrases = {
+        "\xc3\xa9", "\xa9",  "\x82\xac", "\xe2\x82\xac", "\x80",
+        "\r\nend",  "\nend", "end",      "#include <",   std::string("\0", 1)};
+    for (int i = 0; i < 300; ++i) {
+        const long at = anywhere(random);
+        phrases.push_back(e.textRange(at, at + size(random)));
+    }
+    phrases.insert(phrases.end(), {"CAF", "Include", "EnD", "\xe2\x84\xaa", "kelvin", "s\xc5\xbf"});
+    int found = 0;
+    for (const std::string& phrase : phrases) {
+        if (phrase.empty())
+            continue;
+        for (int r = 0; r < 6; ++r) {
+            // With Match case a byte search, without it the case-blind scan.
+            e.send(Sci::SCI_SETSEARCHFLAGS, r % 2 ? 0 : Sci::SCFIND_MATCHCASE);
+            long from = anywhere(random);
+            long to = anywhere(random);
+            if (from > to)
+                std::swap(from, to);
+            if (r < 2)
+                from = 0, to = length;
+            const Outcome direct = searchOnce(e, phrase, from, to, false);
+            const Outcome bytes = searchOnce(e, phrase, from, to, true);
+            EXPECT_EQ(bytes, direct) << "\"" << phrase << "\" in " << from << ".." << to;
+            found += direct.pos >= 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(found, 300) << "most searches find something";
+}
+
 TEST_F(Guarded, ReplaceAllWithTaggedPartsThroughForkedLines) {
     const std::string text = std::string(500, 'a') + "b and " + std::string(300, 'a') + "b\nab\n";
     for (double budget : {1e12, 100.0}) {
