@@ -23,15 +23,11 @@ FileDialog sessionDialog() {
 
 // The rest of a session cannot be opened: the view table is full.
 void reportFullTable(size_t namesLeft) {
-    MessageBox box;
-    box.text = "Too many windows are open. The last " + std::to_string(namesLeft) + " of the " +
-               "session's names were not opened.";
-    if (namesLeft == 1)
-        box.text = "Too many windows are open. The session's last name was not opened.";
-    box.caption = "Quillet32";
-    box.icon = BoxIcon::Warning;
-    box.owner = frameOwner();
-    prompter().message(box);
+    showWarning(namesLeft == 1
+                    ? "Too many windows are open. The session's last name was not opened."
+                    : "Too many windows are open. The last " + std::to_string(namesLeft) +
+                          " of the session's names were not opened.",
+                frameOwner());
 }
 
 } // namespace

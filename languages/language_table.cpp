@@ -1,6 +1,7 @@
 #include "languages/language_table.h"
 
 #include "languages/style_setups.h"
+#include "support/ascii.h"
 
 #include <array>
 
@@ -21,10 +22,6 @@ const ExtensionRow ExtensionTable[] = {
     {{".sql"}, setupSql},
     {{".py", ".pyx", ".pyw", ".pxd", ".pxi"}, setupPython},
 };
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())

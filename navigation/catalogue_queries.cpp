@@ -2,6 +2,7 @@
 
 #include "navigation/api_catalogues.h"
 #include "platform/editor.h"
+#include "support/ascii.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr int kLexCpp = 3;
 constexpr int kLexHtml = 4;
-
-char foldAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 } // namespace
 
@@ -58,7 +55,7 @@ const char* catalogueCalltip(Catalogue catalogue, std::string_view word) {
         const char* text = *entry;
         // Compared byte by byte, so that a shorter entry stops at its end.
         size_t i = 0;
-        while (i < n && text[i] != '\0' && foldAscii(text[i]) == foldAscii(word[i]))
+        while (i < n && text[i] != '\0' && asciiUpper(text[i]) == asciiUpper(word[i]))
             ++i;
         if (i < n)
             continue;

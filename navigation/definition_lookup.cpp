@@ -177,12 +177,7 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
     searchOpenDocuments(record);
 
     if (record.foundPosition < 0) {
-        MessageBox box;
-        box.text = "Definition or prototype not found.";
-        box.caption = "Quillet32 Lookup";
-        box.icon = BoxIcon::Warning;
-        box.owner = frameOwner();
-        prompter().message(box);
+        showWarning("Definition or prototype not found.", frameOwner(), "Quillet32 Lookup");
         return;
     }
     ViewWindow* copy = openCopy(record.foundView);

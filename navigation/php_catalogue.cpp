@@ -50,49 +50,49 @@ const char* const PhpCatalogue[] = {
     "DomAttribute->name(void) Returns name of attribute (bool)",
     "DomAttribute->set_value(string content) Changes the value of an attribute (bool)",
     "DomAttribute->specified(void) Tells whether the attribute was given explicitly in the source "
-        "(bool)",
+    "(bool)",
     "DomAttribute->value(void) Returns the value of an attribute (string)",
     "DomDocument->add_root [deprecated](string name) >DomDocument-&#62;add_root "
-        "[deprecated]&nbsp;--&nbsp; Adds a root node (resource)",
+    "[deprecated]&nbsp;--&nbsp; Adds a root node (resource)",
     "DomDocument->create_attribute(string name, string value) Makes a new attribute node (object)",
     "DomDocument->create_cdata_section(string content) Makes a new CDATA section node (object)",
     "DomDocument->create_comment(string content) Makes a new comment node (object)",
     "DomDocument->create_element(string name) Makes a new element node (object)",
     "DomDocument->create_element_ns(string uri, string name [, string prefix]) Makes a new "
-        "element node in a namespace (object)",
+    "element node in a namespace (object)",
     "DomDocument->create_entity_reference(string content) Makes a new entity reference node "
-        "(object)",
+    "(object)",
     "DomDocument->create_processing_instruction(string content) Makes a new processing "
-        "instruction node (object)",
+    "instruction node (object)",
     "DomDocument->create_text_node(string content) Makes a new text node (object)",
     "DomDocument->doctype(void) Returns the document type node (object)",
     "DomDocument->document_element(void) Returns the root element of the document (object)",
     "DomDocument->dump_file(string filename [, bool compressionmode [, bool format]]) Writes the "
-        "document as XML to a file (bool)",
+    "document as XML to a file (bool)",
     "DomDocument->dump_mem([bool format [, string encoding]]) Returns the document as XML text "
-        "(string)",
+    "(string)",
     "DomDocument->get_element_by_id(string id) Finds the element carrying a given id (object)",
     "DomDocument->get_elements_by_tagname(string name) Finds all elements with a tag name (array)",
     "DomDocument->html_dump_mem(void) Returns the document as HTML text (string)",
     "DomDocument->xinclude(void) Expands the XInclude elements of the document (int)",
     "DomDocumentType->entities(void) Lists the entities the document type declares (array)",
     "DomDocumentType->internal_subset(void) Returns the internal subset of the document type "
-        "(string)",
+    "(string)",
     "DomDocumentType->name(void) Returns the name of the document type (string)",
     "DomDocumentType->notations(void) Lists the notations the document type declares (array)",
     "DomDocumentType->public_id(void) Returns the public identifier of the document type (string)",
     "DomDocumentType->system_id(void) Returns the system identifier of the document type (string)",
     "DomElement->get_attribute(string name) Reads an attribute of the element by name (string)",
     "DomElement->get_attribute_node(string name) Returns an attribute node of the element by name "
-        "(object)",
+    "(object)",
     "DomElement->get_elements_by_tagname(string name) Finds descendant elements with a tag name "
-        "(array)",
+    "(array)",
     "DomElement->has_attribute(string name) Tells whether the element has an attribute (bool)",
     "DomElement->remove_attribute(string name) Deletes an attribute of the element (bool)",
     "DomElement->set_attribute(string name, string value) Sets an attribute of the element "
-        "(object)",
+    "(object)",
     "DomElement->set_attribute_node(object attr) Attaches an attribute node to the element "
-        "(object)",
+    "(object)",
     "DomElement->tagname(void) Returns the tag name of the element (string)",
     "DomNode->add_namespace(string uri, string prefix) Declares a namespace on the node (bool)",
     "DomNode->append_child(object newnode) Adds a node as the last child (object)",
@@ -106,7 +106,7 @@ const char* const PhpCatalogue[] = {
     "DomNode->has_attributes(void) Tells whether the node has attributes (bool)",
     "DomNode->has_child_nodes(void) Tells whether the node has children (bool)",
     "DomNode->insert_before(object newnode, object refnode) Inserts a node before a child of this "
-        "node (object)",
+    "node (object)",
     "DomNode->is_blank_node(void) Tells whether the node holds only white space (bool)",
     "DomNode->last_child(void) Returns the last child of the node (object)",
     "DomNode->next_sibling(void) Returns the node after this one (object)",
@@ -119,7 +119,7 @@ const char* const PhpCatalogue[] = {
     "DomNode->previous_sibling(void) Returns the node before this one (object)",
     "DomNode->remove_child(object oldchild) Takes a child out of the node (object)",
     "DomNode->replace_child(object newnode, object oldnode) Puts a new node in place of a child "
-        "(object)",
+    "(object)",
     "DomNode->replace_node(object newnode) Puts another node in place of this one (object)",
     "DomNode->set_content(string content) Sets the text inside the node (bool)",
     "DomNode->set_name(string name) Renames the node (bool)",
@@ -127,20 +127,20 @@ const char* const PhpCatalogue[] = {
     "DomNode->unlink_node(void) Detaches the node from its tree (void)",
     "DomProcessingInstruction->data(void) Returns the data of a processing instruction (string)",
     "DomProcessingInstruction->target(void) Returns the target of a processing instruction "
-        "(string)",
+    "(string)",
     "DomXsltStylesheet->process(object xml_doc [, array xslt_params [, bool is_xpath_param [, "
-        "string profile_filename]]]) Transforms a document with the stylesheet (object)",
+    "string profile_filename]]]) Transforms a document with the stylesheet (object)",
     "DomXsltStylesheet->result_dump_file(object xmldoc, string filename) Writes a transformation "
-        "result to a file (string)",
+    "result to a file (string)",
     "DomXsltStylesheet->result_dump_mem(object xmldoc) Returns a transformation result as text "
-        "(string)",
+    "(string)",
     "SWFAction(string script) Makes an action object from ActionScript text (new)",
     "SWFBitmap(mixed file [, mixed alphafile]) Makes a bitmap object from a JPEG or DBL file (new)",
     "SWFBitmap->getHeight(void) Returns the height of the bitmap (int)",
     "SWFBitmap->getWidth(void) Returns the width of the bitmap (int)",
     "SWFDisplayItem->addAction(object action, int flags) Attaches an action to a shown item (void)",
     "SWFDisplayItem->addColor(int red, int green, int blue [, int a]) Adds a color to the item's "
-        "color transform (void)",
+    "color transform (void)",
     "SWFDisplayItem->endMask(void) Ends the masking started by the item (void)",
     "SWFDisplayItem->getDepth(void) Returns the depth of the item (int)",
     "SWFDisplayItem->getRot(void) Returns the rotation of the item (float)",
@@ -153,7 +153,7 @@ const char* const PhpCatalogue[] = {
     "SWFDisplayItem->move(int dx, int dy) Moves the item by an offset (void)",
     "SWFDisplayItem->moveTo(int x, int y) Moves the item to a position (void)",
     "SWFDisplayItem->multColor(int red, int green, int blue [, int a]) Multiplies the item's "
-        "color transform (void)",
+    "color transform (void)",
     "SWFDisplayItem->remove(void) Takes the item off the stage (void)",
     "SWFDisplayItem->rotate(float ddegrees) Turns the item by an angle (void)",
     "SWFDisplayItem->rotateTo(float degrees) Turns the item to an angle (void)",
@@ -181,16 +181,16 @@ const char* const PhpCatalogue[] = {
     "SWFFont->getWidth(string string) Measures the width of text in the font (float)",
     "SWFGradient(void) Makes an empty gradient (new)",
     "SWFGradient->addEntry(float ratio, int red, int green, int blue [, int a]) Adds a color stop "
-        "to the gradient (void)",
+    "to the gradient (void)",
     "SWFMorph(void) Makes a shape that morphs between two outlines (new)",
     "SWFMorph->getShape1(void) Returns the starting shape of the morph (object)",
     "SWFMorph->getShape2(void) Returns the ending shape of the morph (object)",
     "SWFMovie([int version]) Makes an empty Flash movie (new)",
     "SWFMovie->add(object instance) Places an object in the current frame (object)",
     "SWFMovie->addExport(object char, string name) Exports a character under a name for other "
-        "movies (void)",
+    "movies (void)",
     "SWFMovie->importChar(string libswf, string name) Imports a character from another movie "
-        "(object)",
+    "(object)",
     "SWFMovie->importFont(string libswf, string name) Imports a font from another movie (object)",
     "SWFMovie->labelFrame(string label) Puts a label on the current frame (void)",
     "SWFMovie->nextframe(void) Moves on to the next frame (void)",
@@ -208,27 +208,27 @@ const char* const PhpCatalogue[] = {
     "SWFMovie->writeExports(void) Writes the pending exports into the movie (void)",
     "SWFShape(void) Makes an empty shape (new)",
     "SWFShape->addFill(int red [, int green [, int blue [, int a]]]) Adds a solid, gradient or "
-        "bitmap fill to the shape (int)",
+    "bitmap fill to the shape (int)",
     "SWFShape->drawArc(float r, float startAngle, float endAngle) Draws an arc around the pen "
-        "position (int)",
+    "position (int)",
     "SWFShape->drawCircle(float r) Draws a circle around the pen position (void)",
     "SWFShape->drawCubic(float bx, float by, float cx, float cy, float dx, float dy) Draws a "
-        "cubic curve relative to the pen (int)",
+    "cubic curve relative to the pen (int)",
     "SWFShape->drawCubicTo(float bx, float by, float cx, float cy, float dx, float dy) Draws a "
-        "cubic curve to absolute points (int)",
+    "cubic curve to absolute points (int)",
     "SWFShape->drawCurve(int controldx, int controldy, int anchordx, int anchordy [, int "
-        "targetdx, int targetdy]) Draws a quadratic curve relative to the pen (int)",
+    "targetdx, int targetdy]) Draws a quadratic curve relative to the pen (int)",
     "SWFShape->drawCurveTo(int controlx, int controly, int anchorx, int anchory [, int targetx, "
-        "int targety]) Draws a quadratic curve to absolute points (int)",
+    "int targety]) Draws a quadratic curve to absolute points (int)",
     "SWFShape->drawGlyph(object font, string character [, int size]) Draws the outline of a font "
-        "character (void)",
+    "character (void)",
     "SWFShape->drawLine(int dx, int dy) Draws a line relative to the pen (void)",
     "SWFShape->drawLineTo(int x, int y) Draws a line to an absolute point (void)",
     "SWFShape->movePen(int dx, int dy) Moves the pen by an offset without drawing (void)",
     "SWFShape->movePenTo(int x, int y) Moves the pen to a point without drawing (void)",
     "SWFShape->setLeftFill(object fill) Sets the fill on the left of the lines drawn next (void)",
     "SWFShape->setLine(int width [, int red [, int green [, int blue [, int a]]]]) Sets the width "
-        "and color of the lines drawn next (void)",
+    "and color of the lines drawn next (void)",
     "SWFShape->setRightFill(object fill) Sets the fill on the right of the lines drawn next (void)",
     "SWFSound(string filename [, int flags]) Makes a sound object from a file (new)",
     "SWFSoundInstance->loopCount(int point) Sets how often the sound repeats (void)",
@@ -253,7 +253,7 @@ const char* const PhpCatalogue[] = {
     "SWFText->getWidth(string string) Measures the width of text (float)",
     "SWFText->moveTo(int x, int y) Moves the pen of the text object (void)",
     "SWFText->setColor(int red, int green, int blue [, int a]) Sets the color of the text added "
-        "next (void)",
+    "next (void)",
     "SWFText->setFont(object font) Sets the font of the text added next (void)",
     "SWFText->setHeight(int height) Sets the height of the text added next (void)",
     "SWFText->setSpacing(float spacing) Sets the spacing between characters (void)",
@@ -266,11 +266,11 @@ const char* const PhpCatalogue[] = {
     "SWFTextField->setLeftMargin(int width) Sets the left margin of the field (void)",
     "SWFTextField->setLineSpacing(int height) Sets the spacing between lines of the field (void)",
     "SWFTextField->setMargins(int left, int right) Sets the left and right margins of the field "
-        "(void)",
+    "(void)",
     "SWFTextField->setPadding(float padding) Sets the padding inside the field (void)",
     "SWFTextField->setbounds(int width, int height) Sets the width and height of the field (void)",
     "SWFTextField->setcolor(int red, int green, int blue [, int a]) Sets the text color of the "
-        "field (void)",
+    "field (void)",
     "SWFTextField->setindentation(int width) Sets the indentation of the first line (void)",
     "SWFTextField->setname(string name) Names the variable the field shows (void)",
     "SWFTextField->setrightMargin(int width) Sets the right margin of the field (void)",
@@ -280,148 +280,148 @@ const char* const PhpCatalogue[] = {
     "SWFbutton(void) Creates a new Button. (new)",
     "SWFbutton->addAction(object action, int flags) Attaches an action to a button event (void)",
     "SWFbutton->addShape(object shape, int flags) Adds a shape to one or more button states "
-        "(object)",
+    "(object)",
     "SWFbutton->addSound(object sound, int flags) Attaches a sound to a button event (object)",
     "SWFbutton->setAction(object action) Sets the action run when the button is clicked (void)",
     "SWFbutton->setDown(object shape) Sets the shape of the pressed state (void)",
     "SWFbutton->setHit(object shape) Sets the shape of the area that reacts to the mouse (void)",
     "SWFbutton->setMenu(int flag) Makes the button behave as a menu button (void)",
     "SWFbutton->setOver(object shape) Sets the shape shown while the mouse is over the button "
-        "(void)",
+    "(void)",
     "SWFbutton->setUp(object shape) Sets the shape of the resting state (void)",
     "_(string message) Translates a message in the current text domain (string)",
     "abs(number num) Gives the absolute value of a number (number)",
     "acos(float num) Gives the arc cosine in radians (float)",
     "acosh(float num) Gives the inverse hyperbolic cosine (float)",
     "addcslashes(string string, string characters) Escapes chosen characters with backslashes in "
-        "C style (string)",
+    "C style (string)",
     "addslashes(string string) Escapes quotes, backslashes and NUL bytes with backslashes (string)",
     "aggregate(object object, string class_name) Adds the methods and properties of a class to an "
-        "object (void)",
+    "object (void)",
     "aggregate_info(object object) Lists the classes, methods and properties aggregated into an "
-        "object (array)",
+    "object (array)",
     "aggregate_methods(object object, string class_name) Adds the methods of a class to an object "
-        "(void)",
+    "(void)",
     "aggregate_methods_by_list(object object, string class_name, array methods_list [, bool "
-        "exclude]) Adds listed methods of a class to an object (void)",
+    "exclude]) Adds listed methods of a class to an object (void)",
     "aggregate_methods_by_regexp(object object, string class_name, string regexp [, bool "
-        "exclude]) Adds the methods of a class whose names match a pattern (void)",
+    "exclude]) Adds the methods of a class whose names match a pattern (void)",
     "aggregate_properties(object object, string class_name) Adds the properties of a class to an "
-        "object (void)",
+    "object (void)",
     "aggregate_properties_by_list(object object, string class_name, array properties_list [, bool "
-        "exclude]) Adds listed properties of a class to an object (void)",
+    "exclude]) Adds listed properties of a class to an object (void)",
     "aggregate_properties_by_regexp(object object, string class_name, string regexp [, bool "
-        "exclude]) Adds the properties of a class whose names match a pattern (void)",
+    "exclude]) Adds the properties of a class whose names match a pattern (void)",
     "aggregation_info(?) Alias for aggregate_info() (?)",
     "apcu_add(mixed key [, mixed value [, int ttl]]) Stores a value in the shared cache only if "
-        "its key is not there yet (mixed)",
+    "its key is not there yet (mixed)",
     "apcu_cache_info([bool limited]) Reports what the shared cache holds and how it is used "
-        "(array)",
+    "(array)",
     "apcu_cas(string key, int old, int new) Replaces a cached integer when it still has the "
-        "expected old value (bool)",
+    "expected old value (bool)",
     "apcu_clear_cache(void) Empties the whole shared cache (bool)",
     "apcu_dec(string key [, int step [, mixed &success [, int ttl]]]) Lowers a cached integer by "
-        "a step (int)",
+    "a step (int)",
     "apcu_delete(mixed key) Removes one or more keys from the shared cache (mixed)",
     "apcu_enabled(void) Tells whether the shared cache can be used in this process (bool)",
     "apcu_entry(string key, callable callback [, int ttl]) Fetches a cached value or computes and "
-        "stores it through a callback (mixed)",
+    "stores it through a callback (mixed)",
     "apcu_exists(mixed key) Tells whether keys are present in the shared cache (mixed)",
     "apcu_fetch(mixed key [, mixed &success]) Reads a value from the shared cache (mixed)",
     "apcu_inc(string key [, int step [, mixed &success [, int ttl]]]) Raises a cached integer by "
-        "a step (int)",
+    "a step (int)",
     "apcu_key_info(string key) Reports details about one cached key (array)",
     "apcu_sma_info([bool limited]) Reports on the shared memory segment behind the cache (array)",
     "apcu_store(mixed key [, mixed value [, int ttl]]) Stores a value in the shared cache, "
-        "replacing any old one (mixed)",
+    "replacing any old one (mixed)",
     "array_change_key_case(array array [, int case]) Changes the case of all string keys (array)",
     "array_chunk(array array, int length [, bool preserve_keys]) Splits an array into pieces of a "
-        "given size (array)",
+    "given size (array)",
     "array_column(array array, mixed column_key [, mixed index_key]) Takes one column out of an "
-        "array of rows (array)",
+    "array of rows (array)",
     "array_combine(array keys, array values) Makes an array from one array of keys and one of "
-        "values (array)",
+    "values (array)",
     "array_count_values(array array) Counts how often each value occurs (array)",
     "array_diff(array array [, array ...]) Keeps the values not found in the other arrays (array)",
     "array_diff_assoc(array array [, array ...]) Keeps the key and value pairs not found in the "
-        "other arrays (array)",
+    "other arrays (array)",
     "array_diff_key(array array [, array ...]) Keeps the entries whose keys are not in the other "
-        "arrays (array)",
+    "arrays (array)",
     "array_diff_uassoc(array array [, mixed ...]) Keeps entries not in the other arrays, "
-        "comparing keys through a callback (array)",
+    "comparing keys through a callback (array)",
     "array_diff_ukey(array array [, mixed ...]) Keeps entries whose keys are not in the other "
-        "arrays, by a callback (array)",
+    "arrays, by a callback (array)",
     "array_fill(int start_index, int count, mixed value) Makes an array with one value repeated "
-        "(array)",
+    "(array)",
     "array_fill_keys(array keys, mixed value) Makes an array giving every listed key the same "
-        "value (array)",
+    "value (array)",
     "array_filter(array array [, callable callback [, int mode]]) Keeps the elements a callback "
-        "accepts (array)",
+    "accepts (array)",
     "array_flip(array array) Swaps the keys and values of an array (array)",
     "array_intersect(array array [, array ...]) Keeps the values found in every other array "
-        "(array)",
+    "(array)",
     "array_intersect_assoc(array array [, array ...]) Keeps the key and value pairs found in "
-        "every other array (array)",
+    "every other array (array)",
     "array_intersect_key(array array [, array ...]) Keeps the entries whose keys are in every "
-        "other array (array)",
+    "other array (array)",
     "array_intersect_uassoc(array array [, mixed ...]) Keeps entries found in every other array, "
-        "comparing keys by a callback (array)",
+    "comparing keys by a callback (array)",
     "array_intersect_ukey(array array [, mixed ...]) Keeps entries whose keys are in every other "
-        "array, by a callback (array)",
+    "array, by a callback (array)",
     "array_is_list(array array) Tells whether the keys are 0, 1, 2 and so on in order (bool)",
     "array_key_exists(mixed key, array array) Tells whether a key is in an array (bool)",
     "array_key_first(array array) Returns the first key of an array (mixed)",
     "array_key_last(array array) Returns the last key of an array (mixed)",
     "array_keys(array array [, mixed filter_value [, bool strict]]) Returns the keys of an array "
-        "(array)",
+    "(array)",
     "array_map(callable callback, array array [, array ...]) Applies a callback to the elements "
-        "of arrays (array)",
+    "of arrays (array)",
     "array_merge([array ...]) Joins arrays into one (array)",
     "array_merge_recursive([array ...]) Joins arrays into one, merging nested arrays (array)",
     "array_multisort(mixed &array [, mixed ...]) Sorts several arrays together or a multi-column "
-        "array (bool)",
+    "array (bool)",
     "array_pad(array array, int length, mixed value) Lengthens an array to a size with a value "
-        "(array)",
+    "(array)",
     "array_pop(array &array) Removes and returns the last element (mixed)",
     "array_product(array array) Multiplies the values of an array (number)",
     "array_push(array array, mixed var [, mixed ...]) Push one or more elements onto the end of "
-        "array (int)",
+    "array (int)",
     "array_rand(array array [, int num]) Picks random keys of an array (mixed)",
     "array_reduce(array array, callable callback [, mixed initial]) Folds an array to one value "
-        "with a callback (mixed)",
+    "with a callback (mixed)",
     "array_replace(array array [, array ...]) Overwrites elements with those of other arrays "
-        "(array)",
+    "(array)",
     "array_replace_recursive(array array [, array ...]) Overwrites elements with those of other "
-        "arrays, going into nested arrays (array)",
+    "arrays, going into nested arrays (array)",
     "array_reverse(array array [, bool preserve_keys]) Returns the elements in reverse order "
-        "(array)",
+    "(array)",
     "array_search(mixed needle, array haystack [, bool strict]) Returns the key of the first "
-        "element with a value (mixed)",
+    "element with a value (mixed)",
     "array_shift(array &array) Removes and returns the first element (mixed)",
     "array_slice(array array, int offset [, int length [, bool preserve_keys]]) Returns a part of "
-        "an array (array)",
+    "an array (array)",
     "array_splice(array &array, int offset [, int length [, mixed replacement]]) Removes a part "
-        "of an array and puts other elements there (array)",
+    "of an array and puts other elements there (array)",
     "array_sum(array array) Adds the values of an array (number)",
     "array_udiff(array array [, mixed ...]) Keeps the values not found in the other arrays, "
-        "compared by a callback (array)",
+    "compared by a callback (array)",
     "array_udiff_assoc(array array [, mixed ...]) Keeps pairs not in the other arrays, comparing "
-        "values by a callback (array)",
+    "values by a callback (array)",
     "array_udiff_uassoc(array array [, mixed ...]) Keeps pairs not in the other arrays, comparing "
-        "keys and values by callbacks (array)",
+    "keys and values by callbacks (array)",
     "array_uintersect(array array [, mixed ...]) Keeps the values found in every other array, "
-        "compared by a callback (array)",
+    "compared by a callback (array)",
     "array_uintersect_assoc(array array [, mixed ...]) Keeps pairs found in every other array, "
-        "comparing values by a callback (array)",
+    "comparing values by a callback (array)",
     "array_uintersect_uassoc(array array [, mixed ...]) Keeps pairs found in every other array, "
-        "comparing both by callbacks (array)",
+    "comparing both by callbacks (array)",
     "array_unique(array array [, int flags]) Removes repeated values (array)",
     "array_unshift(array &array [, mixed ...]) Inserts elements at the start of an array (int)",
     "array_values(array array) Returns the values of an array with fresh numeric keys (array)",
     "array_walk(mixed &array, callable callback [, mixed arg]) Calls a function for each element "
-        "of an array (bool)",
+    "of an array (bool)",
     "array_walk_recursive(mixed &array, callable callback [, mixed arg]) Calls a function for "
-        "each element, going into nested arrays (bool)",
+    "each element, going into nested arrays (bool)",
     "arsort(array &array [, int flags]) Sorts by value in descending order, keeping keys (bool)",
     "asin(float num) Gives the arc sine in radians (float)",
     "asinh(float num) Gives the inverse hyperbolic sine (float)",
@@ -434,36 +434,36 @@ const char* const PhpCatalogue[] = {
     "base64_decode(string string [, bool strict]) Decodes base64 text (string)",
     "base64_encode(string string) Encodes data as base64 text (string)",
     "base_convert(string num, int from_base, int to_base) Converts a number written in one base "
-        "to another base (string)",
+    "to another base (string)",
     "basename(string path [, string suffix]) Returns the last part of a path (string)",
     "bcadd(string num1, string num2 [, int scale]) Adds two decimal numbers held in strings "
-        "(string)",
+    "(string)",
     "bccomp(string num1, string num2 [, int scale]) Compares two decimal numbers held in strings "
-        "(int)",
+    "(int)",
     "bcdiv(string num1, string num2 [, int scale]) Divides one decimal string number by another "
-        "(string)",
+    "(string)",
     "bcmod(string num1, string num2 [, int scale]) Gives the remainder of dividing two decimal "
-        "string numbers (string)",
+    "string numbers (string)",
     "bcmul(string num1, string num2 [, int scale]) Multiplies two decimal numbers held in strings "
-        "(string)",
+    "(string)",
     "bcpow(string num, string exponent [, int scale]) Raises a decimal string number to a power "
-        "(string)",
+    "(string)",
     "bcpowmod(string num, string exponent, string modulus [, int scale]) Raises a decimal string "
-        "number to a power modulo a third number (string)",
+    "number to a power modulo a third number (string)",
     "bcscale([int scale]) Sets or reads the default number of decimals for bc functions (int)",
     "bcsqrt(string num [, int scale]) Takes the square root of a decimal string number (string)",
     "bcsub(string num1, string num2 [, int scale]) Subtracts one decimal string number from "
-        "another (string)",
+    "another (string)",
     "bin2hex(string string) Writes binary data as hexadecimal text (string)",
     "bind_textdomain_codeset(string domain, string codeset) Sets the character set of a text "
-        "domain's translations (string)",
+    "domain's translations (string)",
     "bindec(string binary_string) Reads a binary number from text (number)",
     "bindtextdomain(string domain, string directory) Sets the folder a text domain's translations "
-        "come from (string)",
+    "come from (string)",
     "boolval(mixed value) Converts a value to a boolean (bool)",
     "bzclose(mixed bz) Closes a bzip2 file (bool)",
     "bzcompress(string data [, int block_size [, int work_factor]]) Packs a string with bzip2 "
-        "(mixed)",
+    "(mixed)",
     "bzdecompress(string data [, bool use_less_memory]) Unpacks bzip2 data (mixed)",
     "bzerrno(mixed bz) Gives the error number of the last bzip2 call on a file (int)",
     "bzerror(mixed bz) Gives the error number and text of the last bzip2 call as an array (array)",
@@ -472,77 +472,77 @@ const char* const PhpCatalogue[] = {
     "bzopen(mixed file, string mode) Opens a bzip2 compressed file for reading or writing (?)",
     "bzread(mixed bz [, int length]) Reads uncompressed bytes from a bzip2 file (string)",
     "bzwrite(mixed bz, string data [, int length]) Writes bytes into a bzip2 file, compressing "
-        "them (int)",
+    "them (int)",
     "cal_days_in_month(int calendar, int month, int year) Counts the days of a month in a given "
-        "calendar (int)",
+    "calendar (int)",
     "cal_from_jd(int julian_day, int calendar) Converts a Julian day count into a date of a given "
-        "calendar (array)",
+    "calendar (array)",
     "cal_info([int calendar]) Describes one calendar or all supported calendars (array)",
     "cal_to_jd(int calendar, int month, int day, int year) Converts a date of a given calendar "
-        "into a Julian day count (int)",
+    "into a Julian day count (int)",
     "call_user_func(callable callback [, mixed ...]) Calls a callback with the arguments given "
-        "(mixed)",
+    "(mixed)",
     "call_user_func_array(callable callback, array args) Calls a callback with the arguments in "
-        "an array (mixed)",
+    "an array (mixed)",
     "call_user_method(string method_name, object &obj [, mixed parameter [, mixed ...]]) Calls a "
-        "method of an object by name (mixed)",
+    "method of an object by name (mixed)",
     "call_user_method_array(string method_name, object &obj, array params) Calls a method of an "
-        "object by name with an array of arguments (mixed)",
+    "object by name with an array of arguments (mixed)",
     "ceil(number num) Rounds a number up (float)",
     "chdir(string directory) Changes the current folder (bool)",
     "checkdate(int month, int day, int year) Tells whether a month, day and year form a real "
-        "Gregorian date (bool)",
+    "Gregorian date (bool)",
     "checkdnsrr(string hostname [, string type]) Tells whether DNS records of a type exist for a "
-        "host (bool)",
+    "host (bool)",
     "chgrp(string filename, mixed group) Changes the group of a file (bool)",
     "chmod(string filename, int permissions) Changes the permissions of a file (bool)",
     "chop(string string [, string characters]) Removes trailing white space or other characters "
-        "(string)",
+    "(string)",
     "chown(string filename, mixed user) Changes the owner of a file (bool)",
     "chr(int codepoint) Returns the one-byte string of a code (string)",
     "chroot(string directory) Changes the root folder of the process (bool)",
     "chunk_split(string string [, int length [, string separator]]) Inserts a separator after "
-        "every few characters (string)",
+    "every few characters (string)",
     "class_alias(string class, string alias [, bool autoload]) Gives an existing class a second "
-        "name (bool)",
+    "name (bool)",
     "class_exists(string class [, bool autoload]) Tells whether a class has been declared (bool)",
     "class_implements(mixed object_or_class [, bool autoload]) Lists the interfaces a class "
-        "implements (array)",
+    "implements (array)",
     "class_parents(mixed object_or_class [, bool autoload]) Lists the parent classes of a class "
-        "(array)",
+    "(array)",
     "class_uses(mixed object_or_class [, bool autoload]) Lists the traits a class uses (array)",
     "clearstatcache([bool clear_realpath_cache [, string filename]]) Forgets cached file status "
-        "information (void)",
+    "information (void)",
     "cli_get_process_title(void) Reads the title of the process (string)",
     "cli_set_process_title(string title) Sets the title of the process (bool)",
     "closedir([mixed dir_handle]) Closes a folder handle (void)",
     "closelog(void) Closes the connection to the system logger (bool)",
     "collator_asort(object object, array &array [, int flags]) Sorts an array by locale rules "
-        "keeping keys (bool)",
+    "keeping keys (bool)",
     "collator_compare(object object, string string1, string string2) Compares two strings by "
-        "locale rules (int)",
+    "locale rules (int)",
     "collator_create(string locale) Creates a collator for a locale (object)",
     "collator_get_attribute(object object, int attribute) Reads an attribute of a collator (int)",
     "collator_get_error_code(object object) Gives the last error code of a collator (int)",
     "collator_get_error_message(object object) Gives the last error text of a collator (string)",
     "collator_get_locale(object object, int type) Names the locale of a collator (string)",
     "collator_get_sort_key(object object, string string) Returns the binary sort key of a string "
-        "(string)",
+    "(string)",
     "collator_get_strength(object object) Reads the comparison strength of a collator (int)",
     "collator_set_attribute(object object, int attribute, int value) Sets an attribute of a "
-        "collator (bool)",
+    "collator (bool)",
     "collator_set_strength(object object, int strength) Sets the comparison strength of a "
-        "collator (bool)",
+    "collator (bool)",
     "collator_sort(object object, array &array [, int flags]) Sorts an array by locale rules "
-        "(bool)",
+    "(bool)",
     "collator_sort_with_sort_keys(object object, array &array) Sorts an array by locale rules "
-        "using sort keys (bool)",
+    "using sort keys (bool)",
     "compact(mixed var_name [, mixed ...]) Makes an array from variables named by strings (array)",
     "connection_aborted(void) Tells whether the client has disconnected (int)",
     "connection_status(void) Reports the state of the client connection (int)",
     "constant(string name) Returns the value of a constant named by a string (mixed)",
     "convert_cyr_string(string str, string from, string to) Converts text between Cyrillic "
-        "character sets (string)",
+    "character sets (string)",
     "convert_uudecode(string string) Decodes uuencoded text (string)",
     "convert_uuencode(string string) Encodes data with uuencoding (string)",
     "copy(string from, string to [, mixed context]) Copies a file (bool)",
@@ -569,40 +569,40 @@ const char* const PhpCatalogue[] = {
     "curl_errno(resource handle) Gives the number of the last cURL error (int)",
     "curl_error(resource handle) Gives the text of the last cURL error (string)",
     "curl_escape(resource handle, string string) Percent-encodes a string for use in a URL "
-        "(string)",
+    "(string)",
     "curl_exec(resource handle) Performs the transfer set up on a cURL handle (mixed)",
     "curl_file_create(string filename [, string mime_type [, string posted_filename]]) Makes an "
-        "object describing a file to upload (object)",
+    "object describing a file to upload (object)",
     "curl_getinfo(resource handle [, int option]) Reports details about the last transfer (mixed)",
     "curl_init([string url]) Starts a cURL session and returns its handle (resource)",
     "curl_multi_add_handle(resource multi_handle, resource handle) Adds a handle to a group of "
-        "parallel transfers (int)",
+    "parallel transfers (int)",
     "curl_multi_close(resource multi_handle) Ends a group of parallel transfers (void)",
     "curl_multi_errno(resource multi_handle) Gives the last error number of a transfer group (int)",
     "curl_multi_exec(resource multi_handle, mixed &still_running) Drives the transfers of a group "
-        "forward (int)",
+    "forward (int)",
     "curl_multi_getcontent(resource handle) Returns the body fetched by a handle of a group "
-        "(string)",
+    "(string)",
     "curl_multi_info_read(resource multi_handle [, mixed &queued_messages]) Returns news about "
-        "finished transfers of a group (array)",
+    "finished transfers of a group (array)",
     "curl_multi_init(void) Creates a group for parallel transfers (resource)",
     "curl_multi_remove_handle(resource multi_handle, resource handle) Takes a handle out of a "
-        "transfer group (int)",
+    "transfer group (int)",
     "curl_multi_select(resource multi_handle [, float timeout]) Waits until a transfer of the "
-        "group can make progress (int)",
+    "group can make progress (int)",
     "curl_multi_setopt(resource multi_handle, int option, mixed value) Sets an option on a "
-        "transfer group (bool)",
+    "transfer group (bool)",
     "curl_multi_strerror(int error_code) Describes an error number of a transfer group (string)",
     "curl_pause(resource handle, int flags) Pauses or resumes a transfer (int)",
     "curl_reset(resource handle) Puts every option of a handle back to its default (void)",
     "curl_setopt(resource handle, int option, mixed value) Sets one option on a cURL handle (bool)",
     "curl_setopt_array(resource handle, array options) Sets several options on a cURL handle at "
-        "once (bool)",
+    "once (bool)",
     "curl_share_close(resource share_handle) Ends a share handle (void)",
     "curl_share_errno(resource share_handle) Gives the last error number of a share handle (int)",
     "curl_share_init(void) Creates a handle for sharing data between transfers (resource)",
     "curl_share_setopt(resource share_handle, int option, mixed value) Sets an option on a share "
-        "handle (bool)",
+    "handle (bool)",
     "curl_share_strerror(int error_code) Describes an error number of a share handle (string)",
     "curl_strerror(int error_code) Describes a cURL error number (string)",
     "curl_unescape(resource handle, string string) Decodes a percent-encoded string (string)",
@@ -610,82 +610,82 @@ const char* const PhpCatalogue[] = {
     "curl_version(void) Reports the cURL library version and its features (array)",
     "current(mixed array) Returns the element the internal pointer is on (mixed)",
     "date(string format [, int timestamp]) Formats a timestamp as local date and time text "
-        "(string)",
+    "(string)",
     "date_add(object object, object interval) Adds an interval to a date-time object (object)",
     "date_create([string datetime [, object timezone]]) Makes a date-time object (object)",
     "date_create_from_format(string format, string datetime [, object timezone]) Makes a "
-        "date-time object from text in a given format (object)",
+    "date-time object from text in a given format (object)",
     "date_create_immutable([string datetime [, object timezone]]) Makes an unchangeable date-time "
-        "object (object)",
+    "object (object)",
     "date_create_immutable_from_format(string format, string datetime [, object timezone]) Makes "
-        "an unchangeable date-time object from formatted text (object)",
+    "an unchangeable date-time object from formatted text (object)",
     "date_date_set(object object, int year, int month, int day) Sets the date part of a date-time "
-        "object (object)",
+    "object (object)",
     "date_default_timezone_get(void) Names the default time zone of the script (string)",
     "date_default_timezone_set(string timezoneId) Sets the default time zone of the script (bool)",
     "date_diff(object baseObject, object targetObject [, bool absolute]) Computes the interval "
-        "between two date-time objects (object)",
+    "between two date-time objects (object)",
     "date_format(object object, string format) Formats a date-time object as text (string)",
     "date_get_last_errors(void) Reports warnings and errors from the last date parse (array)",
     "date_interval_create_from_date_string(string datetime) Makes an interval from relative text "
-        "such as \"3 days\" (object)",
+    "such as \"3 days\" (object)",
     "date_interval_format(object object, string format) Formats an interval as text (string)",
     "date_isodate_set(object object, int year, int week [, int dayOfWeek]) Sets a date-time "
-        "object from an ISO year, week and weekday (object)",
+    "object from an ISO year, week and weekday (object)",
     "date_modify(object object, string modifier) Shifts a date-time object by relative text "
-        "(object)",
+    "(object)",
     "date_offset_get(object object) Gives the UTC offset of a date-time object in seconds (int)",
     "date_parse(string datetime) Splits date text into its parts (array)",
     "date_parse_from_format(string format, string datetime) Splits date text in a given format "
-        "into its parts (array)",
+    "into its parts (array)",
     "date_sub(object object, object interval) Subtracts an interval from a date-time object "
-        "(object)",
+    "(object)",
     "date_sun_info(int timestamp, float latitude, float longitude) Gives sunrise, sunset and "
-        "twilight times for a day and place (array)",
+    "twilight times for a day and place (array)",
     "date_sunrise(int timestamp [, int returnFormat [, float latitude [, float longitude [, float "
-        "zenith [, float utcOffset]]]]]) Gives the sunrise time for a day and place (mixed)",
+    "zenith [, float utcOffset]]]]]) Gives the sunrise time for a day and place (mixed)",
     "date_sunset(int timestamp [, int returnFormat [, float latitude [, float longitude [, float "
-        "zenith [, float utcOffset]]]]]) Gives the sunset time for a day and place (mixed)",
+    "zenith [, float utcOffset]]]]]) Gives the sunset time for a day and place (mixed)",
     "date_time_set(object object, int hour, int minute [, int second [, int microsecond]]) Sets "
-        "the time part of a date-time object (object)",
+    "the time part of a date-time object (object)",
     "date_timestamp_get(object object) Gives the Unix timestamp of a date-time object (int)",
     "date_timestamp_set(object object, int timestamp) Sets a date-time object from a Unix "
-        "timestamp (object)",
+    "timestamp (object)",
     "date_timezone_get(object object) Returns the time zone of a date-time object (object)",
     "date_timezone_set(object object, object timezone) Changes the time zone of a date-time "
-        "object (object)",
+    "object (object)",
     "datefmt_create(string locale [, int dateType [, int timeType [, mixed timezone [, mixed "
-        "calendar [, string pattern]]]]]) Creates a locale-aware date formatter (object)",
+    "calendar [, string pattern]]]]]) Creates a locale-aware date formatter (object)",
     "datefmt_format(object formatter, mixed datetime) Formats a date with a date formatter "
-        "(string)",
+    "(string)",
     "datefmt_format_object(mixed datetime [, mixed format [, string locale]]) Formats a date "
-        "object for a locale (string)",
+    "object for a locale (string)",
     "datefmt_get_calendar(object formatter) Tells the calendar kind of a date formatter (int)",
     "datefmt_get_calendar_object(object formatter) Returns the calendar of a date formatter "
-        "(object)",
+    "(object)",
     "datefmt_get_datetype(object formatter) Tells the date style of a date formatter (int)",
     "datefmt_get_error_code(object formatter) Gives the last error code of a date formatter (int)",
     "datefmt_get_error_message(object formatter) Gives the last error text of a date formatter "
-        "(string)",
+    "(string)",
     "datefmt_get_locale(object formatter [, int type]) Names the locale of a date formatter "
-        "(string)",
+    "(string)",
     "datefmt_get_pattern(object formatter) Returns the pattern of a date formatter (string)",
     "datefmt_get_timetype(object formatter) Tells the time style of a date formatter (int)",
     "datefmt_get_timezone(object formatter) Returns the time zone of a date formatter (object)",
     "datefmt_get_timezone_id(object formatter) Names the time zone of a date formatter (string)",
     "datefmt_is_lenient(object formatter) Tells whether a date formatter parses leniently (bool)",
     "datefmt_localtime(object formatter, string string [, mixed &offset]) Parses date text into "
-        "its fields (array)",
+    "its fields (array)",
     "datefmt_parse(object formatter, string string [, mixed &offset]) Parses date text into a "
-        "timestamp (number)",
+    "timestamp (number)",
     "datefmt_set_calendar(object formatter, mixed calendar) Sets the calendar of a date formatter "
-        "(bool)",
+    "(bool)",
     "datefmt_set_lenient(object formatter, bool lenient) Sets whether a date formatter parses "
-        "leniently (void)",
+    "leniently (void)",
     "datefmt_set_pattern(object formatter, string pattern) Sets the pattern of a date formatter "
-        "(bool)",
+    "(bool)",
     "datefmt_set_timezone(object formatter, mixed timezone) Sets the time zone of a date "
-        "formatter (bool)",
+    "formatter (bool)",
     "dba_close(mixed dba) Closes a key-value database (void)",
     "dba_delete(mixed key, mixed dba) Removes a key from a key-value database (bool)",
     "dba_exists(mixed key, mixed dba) Tells whether a key is in a key-value database (bool)",
@@ -693,222 +693,222 @@ const char* const PhpCatalogue[] = {
     "dba_firstkey(mixed dba) Starts a walk over the keys and returns the first (string)",
     "dba_handlers([bool full_info]) Lists the available database handlers (array)",
     "dba_insert(mixed key, string value, mixed dba) Adds a key and value unless the key exists "
-        "(bool)",
+    "(bool)",
     "dba_key_split(string key) Splits a key of the form \"[key]name\" into its parts (array)",
     "dba_list(void) Lists the open database files (array)",
     "dba_nextkey(mixed dba) Returns the next key of a walk over the keys (string)",
     "dba_open(string path, string mode [, string handler [, int permission [, int map_size [, int "
-        "flags]]]]) Opens a key-value database (?)",
+    "flags]]]]) Opens a key-value database (?)",
     "dba_optimize(mixed dba) Tidies a key-value database (bool)",
     "dba_popen(string path, string mode [, string handler [, int permission [, int map_size [, "
-        "int flags]]]]) Opens a key-value database that stays open across requests (?)",
+    "int flags]]]]) Opens a key-value database that stays open across requests (?)",
     "dba_replace(mixed key, string value, mixed dba) Stores a value under a key, adding or "
-        "replacing it (bool)",
+    "replacing it (bool)",
     "dba_sync(mixed dba) Writes pending changes of a database to disk (bool)",
     "dcgettext(string domain, string message, int category) Translates a message in a domain for "
-        "a locale category (string)",
+    "a locale category (string)",
     "dcngettext(string domain, string singular, string plural, int count, int category) "
-        "Translates a message with plural forms in a domain for a category (string)",
+    "Translates a message with plural forms in a domain for a category (string)",
     "deaggregate(object object [, string class_name]) Removes aggregated methods and properties "
-        "from an object (void)",
+    "from an object (void)",
     "debug_backtrace([int options [, int limit]]) Returns the current call stack as an array "
-        "(array)",
+    "(array)",
     "debug_print_backtrace([int options [, int limit]]) Prints the current call stack (void)",
     "debug_zval_dump(mixed value [, mixed ...]) Prints the internal representation of values "
-        "(void)",
+    "(void)",
     "decbin(int num) Writes a number in binary (string)",
     "dechex(int num) Writes a number in hexadecimal (string)",
     "decoct(int num) Writes a number in octal (string)",
     "define(string constant_name, mixed value [, bool case_insensitive]) Declares a named "
-        "constant at run time (bool)",
+    "constant at run time (bool)",
     "define_syslog_variables(void) Sets up the variables of the syslog constants (void)",
     "defined(string constant_name) Tells whether a named constant exists (bool)",
     "deflate_add(resource context, string data [, int flush_mode]) Compresses more data "
-        "incrementally (string)",
+    "incrementally (string)",
     "deflate_init(int encoding [, array options]) Starts incremental compression (resource)",
     "deg2rad(float num) Converts degrees to radians (float)",
     "dgettext(string domain, string message) Translates a message in a given domain (string)",
     "dir(string directory [, mixed context]) Opens a folder as an object for reading its entries "
-        "(object)",
+    "(object)",
     "dirname(string path [, int levels]) Returns the parent folder part of a path (string)",
     "disk_free_space(string directory) Gives the free space of a file system (float)",
     "disk_total_space(string directory) Gives the total size of a file system (float)",
     "diskfreespace(string directory) Gives the free space of a file system (float)",
     "dl(string extension_filename) Loads an extension at run time (bool)",
     "dngettext(string domain, string singular, string plural, int count) Translates a message "
-        "with plural forms in a given domain (string)",
+    "with plural forms in a given domain (string)",
     "dns_check_record(string hostname [, string type]) Tells whether DNS records of a type exist "
-        "for a host (bool)",
+    "for a host (bool)",
     "dns_get_mx(string hostname, mixed &hosts [, mixed &weights]) Returns the mail exchangers of "
-        "a host (bool)",
+    "a host (bool)",
     "dns_get_record(string hostname [, int type [, mixed &authoritative_name_servers [, mixed "
-        "&additional_records [, bool raw]]]]) Returns the DNS records of a host (array)",
+    "&additional_records [, bool raw]]]]) Returns the DNS records of a host (array)",
     "dom_import_simplexml(object node) Turns a SimpleXML element into a DOM element (object)",
     "domxml_new_doc(string version) Makes an empty XML document (object)",
     "domxml_open_file(string filename [, int mode [, array &error]]) Reads an XML file into a "
-        "document object (object)",
+    "document object (object)",
     "domxml_open_mem(string str [, int mode [, array &error]]) Parses XML text into a document "
-        "object (object)",
+    "object (object)",
     "domxml_version(void) Gives the version of the XML library (string)",
     "domxml_xmltree(string str) Parses XML text into a tree of plain objects (object)",
     "domxml_xslt_stylesheet(string xsl_document) Makes a stylesheet object from XSL text (object)",
     "domxml_xslt_stylesheet_doc(object xsl_doc) Makes a stylesheet object from an XSL document "
-        "object (object)",
+    "object (object)",
     "domxml_xslt_stylesheet_file(string xsl_file) Makes a stylesheet object from an XSL file "
-        "(object)",
+    "(object)",
     "domxml_xslt_version(void) Gives the version of the XSLT library (int)",
     "doubleval(mixed value) Converts a value to a float (float)",
     "each(array &array) Returns the current key and value of an array and moves on (array)",
     "easter_date([int year [, int mode]]) Gives the Unix time of midnight on Easter Sunday of a "
-        "year (int)",
+    "year (int)",
     "easter_days([int year [, int mode]]) Counts the days from March 21 to Easter Sunday of a "
-        "year (int)",
+    "year (int)",
     "enchant_broker_describe(resource broker) Lists the spelling back ends a broker knows (array)",
     "enchant_broker_dict_exists(resource broker, string tag) Tells whether a dictionary for a "
-        "language tag exists (bool)",
+    "language tag exists (bool)",
     "enchant_broker_free(resource broker) Releases a spelling broker (bool)",
     "enchant_broker_free_dict(resource dictionary) Releases a dictionary (bool)",
     "enchant_broker_get_dict_path(resource broker, int type) Reads the folder a back end takes "
-        "dictionaries from (string)",
+    "dictionaries from (string)",
     "enchant_broker_get_error(resource broker) Gives the last error of a broker (string)",
     "enchant_broker_init(void) Creates a spelling broker (resource)",
     "enchant_broker_list_dicts(resource broker) Lists the dictionaries a broker can open (array)",
     "enchant_broker_request_dict(resource broker, string tag) Opens a dictionary for a language "
-        "tag (resource)",
+    "tag (resource)",
     "enchant_broker_request_pwl_dict(resource broker, string filename) Opens a personal word list "
-        "file as a dictionary (resource)",
+    "file as a dictionary (resource)",
     "enchant_broker_set_dict_path(resource broker, int type, string path) Sets the folder a back "
-        "end takes dictionaries from (bool)",
+    "end takes dictionaries from (bool)",
     "enchant_broker_set_ordering(resource broker, string tag, string ordering) Chooses which back "
-        "ends serve a language first (bool)",
+    "ends serve a language first (bool)",
     "enchant_dict_add(resource dictionary, string word) Adds a word to the personal word list "
-        "(void)",
+    "(void)",
     "enchant_dict_add_to_personal(resource dictionary, string word) Adds a word to the personal "
-        "word list (void)",
+    "word list (void)",
     "enchant_dict_add_to_session(resource dictionary, string word) Accepts a word for the rest of "
-        "this session (void)",
+    "this session (void)",
     "enchant_dict_check(resource dictionary, string word) Tells whether a word is spelled "
-        "correctly (bool)",
+    "correctly (bool)",
     "enchant_dict_describe(resource dictionary) Describes a dictionary and its back end (array)",
     "enchant_dict_get_error(resource dictionary) Gives the last error of a dictionary (string)",
     "enchant_dict_is_added(resource dictionary, string word) Tells whether a word was added to "
-        "the dictionary (bool)",
+    "the dictionary (bool)",
     "enchant_dict_is_in_session(resource dictionary, string word) Tells whether a word was "
-        "accepted for this session (bool)",
+    "accepted for this session (bool)",
     "enchant_dict_quick_check(resource dictionary, string word [, mixed &suggestions]) Checks a "
-        "word and fills in suggestions when it is wrong (bool)",
+    "word and fills in suggestions when it is wrong (bool)",
     "enchant_dict_store_replacement(resource dictionary, string misspelled, string correct) "
-        "Remembers a correction for a misspelled word (void)",
+    "Remembers a correction for a misspelled word (void)",
     "enchant_dict_suggest(resource dictionary, string word) Suggests spellings for a word (array)",
     "end(mixed &array) Moves the internal pointer to the last element and returns it (mixed)",
     "enum_exists(string enum [, bool autoload]) Tells whether an enumeration has been declared "
-        "(bool)",
+    "(bool)",
     "ereg(string pattern, string string [, array &regs]) Matches a POSIX regular expression (int)",
     "ereg_replace(string pattern, string replacement, string string) Replaces matches of a POSIX "
-        "regular expression (string)",
+    "regular expression (string)",
     "eregi(string pattern, string string [, array &regs]) Matches a POSIX regular expression "
-        "ignoring case (int)",
+    "ignoring case (int)",
     "eregi_replace(string pattern, string replacement, string string) Replaces matches of a POSIX "
-        "regular expression ignoring case (string)",
+    "regular expression ignoring case (string)",
     "error_clear_last(void) Forgets the last error (void)",
     "error_get_last(void) Describes the last error (array)",
     "error_log(string message [, int message_type [, string destination [, string "
-        "additional_headers]]]) Sends a message to the error log or elsewhere (bool)",
+    "additional_headers]]]) Sends a message to the error log or elsewhere (bool)",
     "error_reporting([int error_level]) Sets or reads which kinds of errors are reported (int)",
     "escapeshellarg(string arg) Quotes a string as one shell argument (string)",
     "escapeshellcmd(string command) Escapes shell special characters in a command (string)",
     "exec(string command [, mixed &output [, mixed &result_code]]) Runs an external program and "
-        "returns the last line of its output (string)",
+    "returns the last line of its output (string)",
     "exif_imagetype(string filename) Detects the type of an image file from its first bytes (int)",
     "exif_read_data(mixed file [, string required_sections [, bool as_arrays [, bool "
-        "read_thumbnail]]]) Reads the EXIF headers of an image (array)",
+    "read_thumbnail]]]) Reads the EXIF headers of an image (array)",
     "exif_tagname(int index) Names an EXIF tag number (string)",
     "exif_thumbnail(mixed file [, mixed &width [, mixed &height [, mixed &image_type]]]) Extracts "
-        "the thumbnail embedded in an image (string)",
+    "the thumbnail embedded in an image (string)",
     "exp(float num) Raises e to a power (float)",
     "explode(string separator, string string [, int limit]) Splits a string at each occurrence of "
-        "a separator (array)",
+    "a separator (array)",
     "expm1(float num) Computes exp(x) - 1 precisely for small x (float)",
     "extension_loaded(string extension) Tells whether an extension is loaded (bool)",
     "extract(array &array [, int flags [, string prefix]]) Makes variables from the entries of an "
-        "array (int)",
+    "array (int)",
     "fclose(mixed stream) Closes an open file (bool)",
     "fdatasync(mixed stream) Writes a file's data to storage without its metadata (bool)",
     "fdf_add_doc_javascript(resource fdf_document, string script_name, string script_code) Adds "
-        "document-level JavaScript to an FDF document (bool)",
+    "document-level JavaScript to an FDF document (bool)",
     "fdf_add_template(resource fdf_document, int newpage, string filename, string template, int "
-        "rename) Adds a template page to an FDF document (bool)",
+    "rename) Adds a template page to an FDF document (bool)",
     "fdf_close(resource fdf_document) Closes an FDF document (void)",
     "fdf_create(void) Makes a new FDF document (resource)",
     "fdf_enum_values(resource fdf_document, callable function [, mixed userdata]) Calls a "
-        "function for every field value of an FDF document (bool)",
+    "function for every field value of an FDF document (bool)",
     "fdf_errno(void) Gives the number of the last FDF error (int)",
     "fdf_error([int error_code]) Describes an FDF error number (string)",
     "fdf_get_ap(resource fdf_document, string field, int face, string filename) Saves the "
-        "appearance of a field to a file (bool)",
+    "appearance of a field to a file (bool)",
     "fdf_get_attachment(resource fdf_document, string fieldname, string savepath) Saves a file "
-        "attached to a field (array)",
+    "attached to a field (array)",
     "fdf_get_encoding(resource fdf_document) Returns the character encoding of an FDF document "
-        "(string)",
+    "(string)",
     "fdf_get_file(resource fdf_document) Returns the PDF file an FDF document refers to (string)",
     "fdf_get_flags(void) Gets the flags of a field ()",
     "fdf_get_opt(resource fdf_document, string fieldname [, int element]) Reads an option of a "
-        "field (mixed)",
+    "field (mixed)",
     "fdf_get_status(resource fdf_document) Returns the status text of an FDF document (string)",
     "fdf_get_value(resource fdf_document, string fieldname [, int which]) Reads the value of a "
-        "field (mixed)",
+    "field (mixed)",
     "fdf_get_version([resource fdf_document]) Returns the FDF version of a document or of the "
-        "toolkit (string)",
+    "toolkit (string)",
     "fdf_header(void) Sends the HTTP headers for FDF output (void)",
     "fdf_next_field_name(resource fdf_document [, string fieldname]) Returns the name of the "
-        "field after a given one (string)",
+    "field after a given one (string)",
     "fdf_open(string filename) Opens an FDF document from a file (resource)",
     "fdf_open_string(string fdf_data) Opens an FDF document from a string (resource)",
     "fdf_remove_item(resource fdf_document, string fieldname, int item) Removes an item from a "
-        "field's options (bool)",
+    "field's options (bool)",
     "fdf_save(resource fdf_document [, string filename]) Writes an FDF document to a file or to "
-        "the output (bool)",
+    "the output (bool)",
     "fdf_save_string(resource fdf_document) Returns an FDF document as a string (string)",
     "fdf_set_ap(resource fdf_document, string field_name, int face, string filename, int "
-        "page_number) Sets the appearance of a field from a PDF page (bool)",
+    "page_number) Sets the appearance of a field from a PDF page (bool)",
     "fdf_set_encoding(resource fdf_document, string encoding) Sets the character encoding of an "
-        "FDF document (bool)",
+    "FDF document (bool)",
     "fdf_set_file(resource fdf_document, string url [, string target_frame]) Sets the PDF file an "
-        "FDF document refers to (bool)",
+    "FDF document refers to (bool)",
     "fdf_set_flags(resource fdf_document, string fieldname, int whichFlags, int newFlags) Changes "
-        "the flags of a field (bool)",
+    "the flags of a field (bool)",
     "fdf_set_javascript_action(resource fdf_document, string fieldname, int trigger, string "
-        "script) Attaches a JavaScript action to a field (bool)",
+    "script) Attaches a JavaScript action to a field (bool)",
     "fdf_set_on_import_javascript(resource fdf_document, string script, bool before_data_import) "
-        "Sets JavaScript to run when the data are imported (bool)",
+    "Sets JavaScript to run when the data are imported (bool)",
     "fdf_set_opt(resource fdf_document, string fieldname, int element, string str1, string str2) "
-        "Sets an option of a field (bool)",
+    "Sets an option of a field (bool)",
     "fdf_set_status(resource fdf_document, string status) Sets the status text of an FDF document "
-        "(bool)",
+    "(bool)",
     "fdf_set_submit_form_action(resource fdf_document, string fieldname, int trigger, string "
-        "script, int flags) Attaches a submit action to a field (bool)",
+    "script, int flags) Attaches a submit action to a field (bool)",
     "fdf_set_target_frame(resource fdf_document, string frame_name) Sets the frame the PDF is "
-        "shown in (bool)",
+    "shown in (bool)",
     "fdf_set_value(resource fdf_document, string fieldname, mixed value [, int isName]) Sets the "
-        "value of a field (bool)",
+    "value of a field (bool)",
     "fdf_set_version(resource fdf_document, string version) Sets the FDF version of a document "
-        "(bool)",
+    "(bool)",
     "fdiv(float num1, float num2) Divides two floats following IEEE 754 (float)",
     "feof(mixed stream) Tells whether a file pointer is at the end (bool)",
     "fflush(mixed stream) Sends buffered output of a file to storage (bool)",
     "fgetc(mixed stream) Reads one character from a file (string)",
     "fgetcsv(mixed stream [, int length [, string separator [, string enclosure [, string "
-        "escape]]]]) Reads a line of a file as CSV fields (array)",
+    "escape]]]]) Reads a line of a file as CSV fields (array)",
     "fgets(mixed stream [, int length]) Reads a line from a file (string)",
     "fgetss(resource handle [, int length [, string allowable_tags]]) Reads a line from a file "
-        "and strips HTML and PHP tags (string)",
+    "and strips HTML and PHP tags (string)",
     "file(string filename [, int flags [, mixed context]]) Reads a whole file into an array of "
-        "lines (array)",
+    "lines (array)",
     "file_exists(string filename) Tells whether a file or folder exists (bool)",
     "file_get_contents(string filename [, bool use_include_path [, mixed context [, int offset [, "
-        "int length]]]]) Reads a whole file into a string (string)",
+    "int length]]]]) Reads a whole file into a string (string)",
     "file_put_contents(string filename, mixed data [, int flags [, mixed context]]) Writes a "
-        "string to a file (int)",
+    "string to a file (int)",
     "fileatime(string filename) Gives the last access time of a file (int)",
     "filectime(string filename) Gives the inode change time of a file (int)",
     "filegroup(string filename) Gives the group id of a file (int)",
@@ -919,105 +919,105 @@ const char* const PhpCatalogue[] = {
     "filesize(string filename) Gives the size of a file (int)",
     "filetype(string filename) Tells the kind of a file (string)",
     "filter_has_var(int input_type, string var_name) Tells whether a request variable of a kind "
-        "exists (bool)",
+    "exists (bool)",
     "filter_id(string name) Gives the number of a named filter (int)",
     "filter_input(int type, string var_name [, int filter [, mixed options]]) Reads a request "
-        "variable through a filter (mixed)",
+    "variable through a filter (mixed)",
     "filter_input_array(int type [, mixed options [, bool add_empty]]) Reads several request "
-        "variables through filters (array)",
+    "variables through filters (array)",
     "filter_list(void) Lists the available filters (array)",
     "filter_var(mixed value [, int filter [, mixed options]]) Checks or cleans a value with a "
-        "filter (mixed)",
+    "filter (mixed)",
     "filter_var_array(array array [, mixed options [, bool add_empty]]) Checks or cleans several "
-        "values with filters (array)",
+    "values with filters (array)",
     "finfo_buffer(object finfo, string string [, int flags [, mixed context]]) Detects the type "
-        "of data held in a string (string)",
+    "of data held in a string (string)",
     "finfo_close(object finfo) Releases a file type detector (bool)",
     "finfo_file(object finfo, string filename [, int flags [, mixed context]]) Detects the type "
-        "of a file (string)",
+    "of a file (string)",
     "finfo_open([int flags [, string magic_database]]) Creates a file type detector (object)",
     "finfo_set_flags(object finfo, int flags) Changes the options of a file type detector (bool)",
     "floatval(mixed value) Converts a value to a float (float)",
     "flock(mixed stream, int operation [, mixed &would_block]) Locks or unlocks a file for "
-        "cooperating processes (bool)",
+    "cooperating processes (bool)",
     "floor(number num) Rounds a number down (float)",
     "flush(void) Sends the output buffers of the server to the client (void)",
     "fmod(float num1, float num2) Gives the floating-point remainder of a division (float)",
     "fnmatch(string pattern, string filename [, int flags]) Matches a file name against a shell "
-        "wildcard pattern (bool)",
+    "wildcard pattern (bool)",
     "fopen(string filename, string mode [, bool use_include_path [, mixed context]]) Opens a file "
-        "or URL as a stream (?)",
+    "or URL as a stream (?)",
     "forward_static_call(callable callback [, mixed ...]) Calls a static method keeping late "
-        "static binding (mixed)",
+    "static binding (mixed)",
     "forward_static_call_array(callable callback, array args) Calls a static method with "
-        "arguments from an array, keeping late binding (mixed)",
+    "arguments from an array, keeping late binding (mixed)",
     "fpassthru(mixed stream) Sends the rest of a file to the output (int)",
     "fprintf(mixed stream, string format [, mixed ...]) Writes formatted text to a stream (int)",
     "fputcsv(mixed stream, array fields [, string separator [, string enclosure [, string escape "
-        "[, string eol]]]]) Writes fields as a CSV line to a file (int)",
+    "[, string eol]]]]) Writes fields as a CSV line to a file (int)",
     "fputs(mixed stream, string data [, int length]) Writes to a file (int)",
     "fread(mixed stream, int length) Reads bytes from a file (string)",
     "frenchtojd(int month, int day, int year) Converts a French Republican calendar date to a "
-        "Julian day count (int)",
+    "Julian day count (int)",
     "fscanf(mixed stream, string format [, mixed ...]) Reads formatted input from a file (mixed)",
     "fseek(mixed stream, int offset [, int whence]) Moves the position in a file (int)",
     "fsockopen(string hostname [, int port [, mixed &error_code [, mixed &error_message [, float "
-        "timeout]]]]) Opens a network connection as a stream (?)",
+    "timeout]]]]) Opens a network connection as a stream (?)",
     "fstat(mixed stream) Describes an open file (array)",
     "fsync(mixed stream) Writes a file's data and metadata to storage (bool)",
     "ftell(mixed stream) Tells the position in a file (int)",
     "ftok(string filename, string project_id) Makes an IPC key from a path and a project id (int)",
     "ftp_alloc(resource ftp, int size [, mixed &response]) Asks the server to reserve space for "
-        "an upload (bool)",
+    "an upload (bool)",
     "ftp_append(resource ftp, string remote_filename, string local_filename [, int mode]) Appends "
-        "a local file to a file on the server (bool)",
+    "a local file to a file on the server (bool)",
     "ftp_cdup(resource ftp) Goes to the parent folder on the server (bool)",
     "ftp_chdir(resource ftp, string directory) Changes the current folder on the server (bool)",
     "ftp_chmod(resource ftp, int permissions, string filename) Sets the permissions of a file on "
-        "the server (int)",
+    "the server (int)",
     "ftp_close(resource ftp) Closes an FTP connection (bool)",
     "ftp_connect(string hostname [, int port [, int timeout]]) Opens an FTP connection (resource)",
     "ftp_delete(resource ftp, string filename) Deletes a file on the server (bool)",
     "ftp_exec(resource ftp, string command) Runs a command on the FTP server (bool)",
     "ftp_fget(resource ftp, mixed stream, string remote_filename [, int mode [, int offset]]) "
-        "Downloads a file into an open stream (bool)",
+    "Downloads a file into an open stream (bool)",
     "ftp_fput(resource ftp, string remote_filename, mixed stream [, int mode [, int offset]]) "
-        "Uploads from an open stream (bool)",
+    "Uploads from an open stream (bool)",
     "ftp_get(resource ftp, string local_filename, string remote_filename [, int mode [, int "
-        "offset]]) Downloads a file to a local file (bool)",
+    "offset]]) Downloads a file to a local file (bool)",
     "ftp_get_option(resource ftp, int option) Reads an option of the FTP connection (mixed)",
     "ftp_login(resource ftp, string username, string password) Logs in to the FTP server (bool)",
     "ftp_mdtm(resource ftp, string filename) Gives the modification time of a file on the server "
-        "(int)",
+    "(int)",
     "ftp_mkdir(resource ftp, string directory) Creates a folder on the server (string)",
     "ftp_mlsd(resource ftp, string directory) Lists a folder on the server with facts about each "
-        "entry (array)",
+    "entry (array)",
     "ftp_nb_continue(resource ftp) Continues a transfer that does not block (int)",
     "ftp_nb_fget(resource ftp, mixed stream, string remote_filename [, int mode [, int offset]]) "
-        "Starts a download into a stream without blocking (int)",
+    "Starts a download into a stream without blocking (int)",
     "ftp_nb_fput(resource ftp, string remote_filename, mixed stream [, int mode [, int offset]]) "
-        "Starts an upload from a stream without blocking (int)",
+    "Starts an upload from a stream without blocking (int)",
     "ftp_nb_get(resource ftp, string local_filename, string remote_filename [, int mode [, int "
-        "offset]]) Starts a download to a file without blocking (int)",
+    "offset]]) Starts a download to a file without blocking (int)",
     "ftp_nb_put(resource ftp, string remote_filename, string local_filename [, int mode [, int "
-        "offset]]) Starts an upload from a file without blocking (int)",
+    "offset]]) Starts an upload from a file without blocking (int)",
     "ftp_nlist(resource ftp, string directory) Lists the names in a folder on the server (array)",
     "ftp_pasv(resource ftp, bool enable) Turns passive mode on or off (bool)",
     "ftp_put(resource ftp, string remote_filename, string local_filename [, int mode [, int "
-        "offset]]) Uploads a local file (bool)",
+    "offset]]) Uploads a local file (bool)",
     "ftp_pwd(resource ftp) Names the current folder on the server (string)",
     "ftp_quit(resource ftp) Closes an FTP connection (bool)",
     "ftp_raw(resource ftp, string command) Sends a raw command and returns the reply lines (array)",
     "ftp_rawlist(resource ftp, string directory [, bool recursive]) Returns the server's detailed "
-        "listing of a folder (array)",
+    "listing of a folder (array)",
     "ftp_rename(resource ftp, string from, string to) Renames a file on the server (bool)",
     "ftp_rmdir(resource ftp, string directory) Removes a folder on the server (bool)",
     "ftp_set_option(resource ftp, int option, mixed value) Sets an option of the FTP connection "
-        "(bool)",
+    "(bool)",
     "ftp_site(resource ftp, string command) Sends a SITE command (bool)",
     "ftp_size(resource ftp, string filename) Gives the size of a file on the server (int)",
     "ftp_ssl_connect(string hostname [, int port [, int timeout]]) Opens an FTP connection "
-        "secured with TLS (resource)",
+    "secured with TLS (resource)",
     "ftp_systype(resource ftp) Names the operating system of the server (string)",
     "ftruncate(mixed stream, int size) Cuts a file to a size (bool)",
     "func_get_arg(int position) Returns one argument of the running function by position (mixed)",
@@ -1030,11 +1030,11 @@ const char* const PhpCatalogue[] = {
     "gc_enable(void) Turns the cycle collector on (void)",
     "gc_enabled(void) Tells whether the cycle collector is on (bool)",
     "gc_mem_caches(void) Gives memory held by the engine's allocator caches back to the system "
-        "(int)",
+    "(int)",
     "gc_status(void) Reports counters of the cycle collector (array)",
     "gd_info(void) Reports the version and features of the GD library (array)",
     "get_browser([string user_agent [, bool return_array]]) Describes the capabilities of a "
-        "browser from its user agent (mixed)",
+    "browser from its user agent (mixed)",
     "get_called_class(void) Names the class a static method was called through (string)",
     "get_cfg_var(string option) Reads a setting from the configuration file (mixed)",
     "get_class([object object]) Names the class of an object (string)",
@@ -1050,19 +1050,19 @@ const char* const PhpCatalogue[] = {
     "get_defined_vars(void) Lists every variable of the current scope (array)",
     "get_extension_funcs(string extension) Lists the functions an extension provides (array)",
     "get_headers(string url [, bool associative [, mixed context]]) Fetches the response headers "
-        "of a URL (array)",
+    "of a URL (array)",
     "get_html_translation_table([int table [, int flags [, string encoding]]]) Returns the table "
-        "used for HTML entity conversion (array)",
+    "used for HTML entity conversion (array)",
     "get_include_path(void) Returns the include path (string)",
     "get_included_files(void) Lists the files pulled in by include and require (array)",
     "get_loaded_extensions([bool zend_extensions]) Lists the loaded extensions (array)",
     "get_magic_quotes_gpc(void) Tells whether request data are escaped automatically (int)",
     "get_magic_quotes_runtime(void) Tells whether data read at run time are escaped automatically "
-        "(int)",
+    "(int)",
     "get_mangled_object_vars(object object) Lists an object's properties under their internal "
-        "names (array)",
+    "names (array)",
     "get_meta_tags(string filename [, bool use_include_path]) Extracts the meta tags of an HTML "
-        "file (array)",
+    "file (array)",
     "get_object_vars(object object) Lists the accessible properties of an object (array)",
     "get_parent_class([mixed object_or_class]) Names the parent of a class or object (string)",
     "get_required_files(void) Lists the files pulled in by include and require (array)",
@@ -1077,18 +1077,18 @@ const char* const PhpCatalogue[] = {
     "gethostbynamel(string hostname) Lists the IPv4 addresses of a host (array)",
     "gethostname(void) Names the local host (string)",
     "getimagesize(string filename [, mixed &image_info]) Reports the size and type of an image "
-        "file (array)",
+    "file (array)",
     "getimagesizefromstring(string string [, mixed &image_info]) Reports the size and type of an "
-        "image held in a string (array)",
+    "image held in a string (array)",
     "getlastmod(void) Gives the modification time of the main script (int)",
     "getmxrr(string hostname, mixed &hosts [, mixed &weights]) Returns the mail exchangers of a "
-        "host (bool)",
+    "host (bool)",
     "getmygid(void) Gives the group id of the script's owner (int)",
     "getmyinode(void) Gives the inode of the main script (int)",
     "getmypid(void) Gives the process id of PHP (int)",
     "getmyuid(void) Gives the user id of the script's owner (int)",
     "getopt(string short_options [, array long_options [, mixed &rest_index]]) Reads options from "
-        "the command line (array)",
+    "the command line (array)",
     "getprotobyname(string protocol) Gives the number of a protocol name (int)",
     "getprotobynumber(int protocol) Gives the name of a protocol number (string)",
     "getrandmax(void) Gives the largest value rand() can return (int)",
@@ -1100,9 +1100,9 @@ const char* const PhpCatalogue[] = {
     "gettype(mixed value) Names the type of a value (string)",
     "glob(string pattern [, int flags]) Lists the paths that match a wildcard pattern (array)",
     "gmdate(string format [, int timestamp]) Formats a timestamp as UTC date and time text "
-        "(string)",
+    "(string)",
     "gmmktime(int hour [, int minute [, int second [, int month [, int day [, int year]]]]]) "
-        "Makes a Unix timestamp from UTC date fields (int)",
+    "Makes a Unix timestamp from UTC date fields (int)",
     "gmp_abs(mixed num) Gives the absolute value of a big integer (object)",
     "gmp_add(mixed num1, mixed num2) Adds big integers (object)",
     "gmp_and(mixed num1, mixed num2) Bitwise AND of big integers (object)",
@@ -1111,23 +1111,23 @@ const char* const PhpCatalogue[] = {
     "gmp_cmp(mixed num1, mixed num2) Compares big integers (int)",
     "gmp_com(mixed num) Gives the one's complement of a big integer (object)",
     "gmp_div(mixed num1, mixed num2 [, int rounding_mode]) Divides big integers, keeping the "
-        "quotient (object)",
+    "quotient (object)",
     "gmp_div_q(mixed num1, mixed num2 [, int rounding_mode]) Divides big integers, keeping the "
-        "quotient (object)",
+    "quotient (object)",
     "gmp_div_qr(mixed num1, mixed num2 [, int rounding_mode]) Divides big integers, giving "
-        "quotient and remainder (array)",
+    "quotient and remainder (array)",
     "gmp_div_r(mixed num1, mixed num2 [, int rounding_mode]) Divides big integers, keeping the "
-        "remainder (object)",
+    "remainder (object)",
     "gmp_divexact(mixed num1, mixed num2) Divides big integers known to divide exactly (object)",
     "gmp_export(mixed num [, int word_size [, int flags]]) Writes a big integer as binary data "
-        "(string)",
+    "(string)",
     "gmp_fact(mixed num) Computes a factorial (object)",
     "gmp_gcd(mixed num1, mixed num2) Computes the greatest common divisor (object)",
     "gmp_gcdext(mixed num1, mixed num2) Computes the greatest common divisor with its cofactors "
-        "(array)",
+    "(array)",
     "gmp_hamdist(mixed num1, mixed num2) Counts the bits in which two big integers differ (int)",
     "gmp_import(string data [, int word_size [, int flags]]) Reads a big integer from binary data "
-        "(object)",
+    "(object)",
     "gmp_init(mixed num [, int base]) Makes a big integer from a number or text (object)",
     "gmp_intval(mixed num) Converts a big integer to a plain integer (int)",
     "gmp_invert(mixed num1, mixed num2) Computes a modular inverse (object)",
@@ -1145,7 +1145,7 @@ const char* const PhpCatalogue[] = {
     "gmp_popcount(mixed num) Counts the set bits of a big integer (int)",
     "gmp_pow(mixed num, int exponent) Raises a big integer to a power (object)",
     "gmp_powm(mixed num, mixed exponent, mixed modulus) Raises a big integer to a power modulo "
-        "another (object)",
+    "another (object)",
     "gmp_prob_prime(mixed num [, int repetitions]) Tests whether a number is probably prime (int)",
     "gmp_random([int limiter]) Makes a random big integer (resource)",
     "gmp_random_bits(int bits) Makes a random big integer of a bit length (object)",
@@ -1164,9 +1164,9 @@ const char* const PhpCatalogue[] = {
     "gmp_testbit(mixed num, int index) Tells whether a bit is set (bool)",
     "gmp_xor(mixed num1, mixed num2) Bitwise XOR of big integers (object)",
     "gmstrftime(string format [, int timestamp]) Formats a UTC time using the locale's names "
-        "(string)",
+    "(string)",
     "gnupg_adddecryptkey(mixed res, mixed kye, mixed passphrase) Adds a key used for decrypting "
-        "(?)",
+    "(?)",
     "gnupg_addencryptkey(mixed res, mixed kye) Adds a key used for encrypting (?)",
     "gnupg_addsignkey(mixed res, mixed kye, mixed passphrase) Adds a key used for signing (?)",
     "gnupg_cleardecryptkeys(mixed res) Forgets all keys set for decrypting (?)",
@@ -1174,7 +1174,7 @@ const char* const PhpCatalogue[] = {
     "gnupg_clearsignkeys(mixed res) Forgets all keys set for signing (?)",
     "gnupg_decrypt(mixed res, mixed enctext) Decrypts a message (?)",
     "gnupg_decryptverify(mixed res, mixed enctext, mixed &plaintext) Decrypts a message and "
-        "checks its signature (?)",
+    "checks its signature (?)",
     "gnupg_deletekey(mixed res, mixed kye, mixed allow_secret) Deletes a key from the keyring (?)",
     "gnupg_encrypt(mixed res, mixed text) Encrypts a message (?)",
     "gnupg_encryptsign(mixed res, mixed text) Encrypts and signs a message (?)",
@@ -1187,47 +1187,47 @@ const char* const PhpCatalogue[] = {
     "gnupg_import(mixed res, mixed kye) Imports a key into the keyring (?)",
     "gnupg_init([mixed options]) Creates a GnuPG context (?)",
     "gnupg_keyinfo(mixed res, mixed pattern [, mixed secret_only]) Lists the keys matching a "
-        "pattern (?)",
+    "pattern (?)",
     "gnupg_listsignatures(mixed res, mixed kyeid) Lists the signatures on a key (?)",
     "gnupg_setarmor(mixed res, mixed armor) Turns ASCII armored output on or off (?)",
     "gnupg_seterrormode(mixed res, mixed errnmode) Chooses how GnuPG errors are reported (?)",
     "gnupg_setsignmode(mixed res, mixed signmode) Chooses the kind of signature made (?)",
     "gnupg_sign(mixed res, mixed text) Signs a message (?)",
     "gnupg_verify(mixed res, mixed text, mixed signature [, mixed &plaintext]) Checks a signed "
-        "message (?)",
+    "message (?)",
     "grapheme_extract(string haystack, int size [, int type [, int offset [, mixed &next]]]) "
-        "Takes a run of whole grapheme clusters from text (string)",
+    "Takes a run of whole grapheme clusters from text (string)",
     "grapheme_stripos(string haystack, string needle [, int offset]) Finds text ignoring case, "
-        "counting grapheme clusters (int)",
+    "counting grapheme clusters (int)",
     "grapheme_stristr(string haystack, string needle [, bool beforeNeedle]) Returns text from a "
-        "match ignoring case, by grapheme clusters (string)",
+    "match ignoring case, by grapheme clusters (string)",
     "grapheme_strlen(string string) Counts the grapheme clusters of a string (int)",
     "grapheme_strpos(string haystack, string needle [, int offset]) Finds text, counting grapheme "
-        "clusters (int)",
+    "clusters (int)",
     "grapheme_strripos(string haystack, string needle [, int offset]) Finds text from the end "
-        "ignoring case, counting grapheme clusters (int)",
+    "ignoring case, counting grapheme clusters (int)",
     "grapheme_strrpos(string haystack, string needle [, int offset]) Finds text from the end, "
-        "counting grapheme clusters (int)",
+    "counting grapheme clusters (int)",
     "grapheme_strstr(string haystack, string needle [, bool beforeNeedle]) Returns text from a "
-        "match, by grapheme clusters (string)",
+    "match, by grapheme clusters (string)",
     "grapheme_substr(string string, int offset [, int length]) Cuts out part of a string by "
-        "grapheme clusters (string)",
+    "grapheme clusters (string)",
     "gregoriantojd(int month, int day, int year) Converts a Gregorian date to a Julian day count "
-        "(int)",
+    "(int)",
     "gzclose(mixed stream) Closes a gzip file (bool)",
     "gzcompress(string data [, int level [, int encoding]]) Compresses data in the zlib format "
-        "(string)",
+    "(string)",
     "gzdecode(string data [, int max_length]) Decompresses gzip data (string)",
     "gzdeflate(string data [, int level [, int encoding]]) Compresses data as raw deflate (string)",
     "gzencode(string data [, int level [, int encoding]]) Compresses data in the gzip format "
-        "(string)",
+    "(string)",
     "gzeof(mixed stream) Tells whether a gzip file is at its end (bool)",
     "gzfile(string filename [, int use_include_path]) Reads a whole gzip file into an array of "
-        "lines (array)",
+    "lines (array)",
     "gzgetc(mixed stream) Reads one character from a gzip file (string)",
     "gzgets(mixed stream [, int length]) Reads a line from a gzip file (string)",
     "gzgetss(resource zp, int length [, string allowable_tags]) Reads a line from a gzip file and "
-        "strips HTML and PHP tags (string)",
+    "strips HTML and PHP tags (string)",
     "gzinflate(string data [, int max_length]) Decompresses raw deflate data (string)",
     "gzopen(string filename, string mode [, int use_include_path]) Opens a gzip file (?)",
     "gzpassthru(mixed stream) Sends the rest of a gzip file to the output (int)",
@@ -1239,159 +1239,159 @@ const char* const PhpCatalogue[] = {
     "gzuncompress(string data [, int max_length]) Decompresses data in the zlib format (string)",
     "gzwrite(mixed stream, string data [, int length]) Writes to a gzip file (int)",
     "hash(string algo, string data [, bool binary [, array options]]) Computes a message digest "
-        "of a string (string)",
+    "of a string (string)",
     "hash_algos(void) Lists the supported digest algorithms (array)",
     "hash_copy(resource context) Duplicates an incremental hashing context (resource)",
     "hash_equals(string known_string, string user_string) Compares two strings in time that does "
-        "not depend on their contents (bool)",
+    "not depend on their contents (bool)",
     "hash_file(string algo, string filename [, bool binary [, array options]]) Computes a message "
-        "digest of a file (string)",
+    "digest of a file (string)",
     "hash_final(resource context [, bool binary]) Finishes an incremental hash and returns the "
-        "digest (string)",
+    "digest (string)",
     "hash_hkdf(string algo, string key [, int length [, string info [, string salt]]]) Derives a "
-        "key with HKDF (string)",
+    "key with HKDF (string)",
     "hash_hmac(string algo, string data, string key [, bool binary]) Computes a keyed HMAC of a "
-        "string (string)",
+    "string (string)",
     "hash_hmac_algos(void) Lists the algorithms usable for HMAC (array)",
     "hash_hmac_file(string algo, string filename, string key [, bool binary]) Computes a keyed "
-        "HMAC of a file (string)",
+    "HMAC of a file (string)",
     "hash_init(string algo [, int flags [, string key [, array options]]]) Starts an incremental "
-        "hash (resource)",
+    "hash (resource)",
     "hash_pbkdf2(string algo, string password, string salt, int iterations [, int length [, bool "
-        "binary [, array options]]]) Derives a key from a password with PBKDF2 (string)",
+    "binary [, array options]]]) Derives a key from a password with PBKDF2 (string)",
     "hash_update(resource context, string data) Feeds data into an incremental hash (bool)",
     "hash_update_file(resource context, string filename [, mixed stream_context]) Feeds a file "
-        "into an incremental hash (bool)",
+    "into an incremental hash (bool)",
     "hash_update_stream(resource context, mixed stream [, int length]) Feeds data from a stream "
-        "into an incremental hash (int)",
+    "into an incremental hash (int)",
     "header(string header [, bool replace [, int response_code]]) Sends a raw HTTP header (void)",
     "header_register_callback(callable callback) Registers a function called just before headers "
-        "are sent (bool)",
+    "are sent (bool)",
     "header_remove([string name]) Removes a header that was set before (void)",
     "headers_list(void) Lists the headers that will be or were sent (array)",
     "headers_sent([mixed &filename [, mixed &line]]) Tells whether headers have been sent already "
-        "(bool)",
+    "(bool)",
     "hebrev(string string [, int max_chars_per_line]) Reverses Hebrew text for display (string)",
     "hebrevc(string hebrew_text [, int max_chars_per_line]) Reverses Hebrew text for display and "
-        "turns newlines into <br> (string)",
+    "turns newlines into <br> (string)",
     "hex2bin(string string) Decodes hexadecimal text to binary (string)",
     "hexdec(string hex_string) Reads a hexadecimal number from text (number)",
     "highlight_file(string filename [, bool return]) Shows a PHP file with syntax colors (mixed)",
     "highlight_string(string string [, bool return]) Shows PHP code with syntax colors (mixed)",
     "hrtime([bool as_number]) Reads the system's high-resolution clock (mixed)",
     "html_doc(string html_doc [, bool from_file]) Parses HTML text or an HTML file into a "
-        "document object (object)",
+    "document object (object)",
     "html_doc_file(string filename) Reads an HTML file into a document object (object)",
     "html_entity_decode(string string [, int flags [, string encoding]]) Turns HTML entities back "
-        "into characters (string)",
+    "into characters (string)",
     "htmlentities(string string [, int flags [, string encoding [, bool double_encode]]]) Turns "
-        "every character that has an HTML entity into it (string)",
+    "every character that has an HTML entity into it (string)",
     "htmlspecialchars(string string [, int flags [, string encoding [, bool double_encode]]]) "
-        "Turns the characters special in HTML into entities (string)",
+    "Turns the characters special in HTML into entities (string)",
     "htmlspecialchars_decode(string string [, int flags]) Turns the entities of special HTML "
-        "characters back (string)",
+    "characters back (string)",
     "http_build_query(mixed data [, string numeric_prefix [, string arg_separator [, int "
-        "encoding_type]]]) Builds a URL query string from an array (string)",
+    "encoding_type]]]) Builds a URL query string from an array (string)",
     "http_response_code([int response_code]) Sets or reads the HTTP status code (mixed)",
     "hypot(float x, float y) Gives the length of the hypotenuse (float)",
     "iconv(string from_encoding, string to_encoding, string string) Converts text from one "
-        "character set to another (string)",
+    "character set to another (string)",
     "iconv_get_encoding([string type]) Reads the character set settings of iconv (mixed)",
     "iconv_mime_decode(string string [, int mode [, string encoding]]) Decodes a MIME encoded "
-        "header field (string)",
+    "header field (string)",
     "iconv_mime_decode_headers(string headers [, int mode [, string encoding]]) Decodes several "
-        "MIME encoded header fields (array)",
+    "MIME encoded header fields (array)",
     "iconv_mime_encode(string field_name, string field_value [, array options]) Builds a MIME "
-        "encoded header field (string)",
+    "encoded header field (string)",
     "iconv_set_encoding(string type, string encoding) Sets a character set setting of iconv (bool)",
     "iconv_strlen(string string [, string encoding]) Counts the characters of a string in a "
-        "character set (int)",
+    "character set (int)",
     "iconv_strpos(string haystack, string needle [, int offset [, string encoding]]) Finds the "
-        "first occurrence of text, counting characters (int)",
+    "first occurrence of text, counting characters (int)",
     "iconv_strrpos(string haystack, string needle [, string encoding]) Finds the last occurrence "
-        "of text, counting characters (int)",
+    "of text, counting characters (int)",
     "iconv_substr(string string, int offset [, int length [, string encoding]]) Cuts out part of "
-        "a string, counting characters (string)",
+    "a string, counting characters (string)",
     "idate(string format [, int timestamp]) Formats one field of a local time as an integer (int)",
     "idn_to_ascii(string domain [, int flags [, int variant [, mixed &idna_info]]]) Converts an "
-        "international domain name to its ASCII form (string)",
+    "international domain name to its ASCII form (string)",
     "idn_to_utf8(string domain [, int flags [, int variant [, mixed &idna_info]]]) Converts an "
-        "ASCII domain name to its Unicode form (string)",
+    "ASCII domain name to its Unicode form (string)",
     "igbinary_serialize(mixed value) Encodes a value in the compact igbinary format (?)",
     "igbinary_unserialize(mixed str) Decodes a value from the igbinary format (?)",
     "ignore_user_abort([bool enable]) Chooses whether the script goes on after the client "
-        "disconnects (int)",
+    "disconnects (int)",
     "image2wbmp(resource image [, string filename [, int threshold]]) Writes an image as WBMP "
-        "(bool)",
+    "(bool)",
     "image_type_to_extension(int image_type [, bool include_dot]) Gives the file ending of an "
-        "image type (string)",
+    "image type (string)",
     "image_type_to_mime_type(int image_type) Gives the MIME type of an image type (string)",
     "imageaffine(resource image, array affine [, array clip]) Applies an affine transform to an "
-        "image (resource)",
+    "image (resource)",
     "imageaffinematrixconcat(array matrix1, array matrix2) Combines two affine matrices (array)",
     "imageaffinematrixget(int type, mixed options) Builds an affine matrix for a transform (array)",
     "imagealphablending(resource image, bool enable) Turns blending on or off for drawing (bool)",
     "imageantialias(resource image, bool enable) Turns antialiased drawing on or off (bool)",
     "imagearc(resource image, int center_x, int center_y, int width, int height, int start_angle, "
-        "int end_angle, int color) Draws an arc (bool)",
+    "int end_angle, int color) Draws an arc (bool)",
     "imageavif(resource image [, mixed file [, int quality [, int speed]]]) Writes an image as "
-        "AVIF (bool)",
+    "AVIF (bool)",
     "imagebmp(resource image [, mixed file [, bool compressed]]) Writes an image as BMP (bool)",
     "imagechar(resource image, mixed font, int x, int y, string char, int color) Draws one "
-        "character horizontally (bool)",
+    "character horizontally (bool)",
     "imagecharup(resource image, mixed font, int x, int y, string char, int color) Draws one "
-        "character vertically (bool)",
+    "character vertically (bool)",
     "imagecolorallocate(resource image, int red, int green, int blue) Allocates a color for an "
-        "image (int)",
+    "image (int)",
     "imagecolorallocatealpha(resource image, int red, int green, int blue, int alpha) Allocates a "
-        "color with transparency for an image (int)",
+    "color with transparency for an image (int)",
     "imagecolorat(resource image, int x, int y) Reads the color of a pixel (int)",
     "imagecolorclosest(resource image, int red, int green, int blue) Finds the palette entry "
-        "nearest to a color (int)",
+    "nearest to a color (int)",
     "imagecolorclosestalpha(resource image, int red, int green, int blue, int alpha) Finds the "
-        "palette entry nearest to a color with transparency (int)",
+    "palette entry nearest to a color with transparency (int)",
     "imagecolorclosesthwb(resource image, int red, int green, int blue) Finds the palette entry "
-        "nearest in hue, whiteness and blackness (int)",
+    "nearest in hue, whiteness and blackness (int)",
     "imagecolordeallocate(resource image, int color) Frees a color of an image (bool)",
     "imagecolorexact(resource image, int red, int green, int blue) Finds the palette entry of an "
-        "exact color (int)",
+    "exact color (int)",
     "imagecolorexactalpha(resource image, int red, int green, int blue, int alpha) Finds the "
-        "palette entry of an exact color with transparency (int)",
+    "palette entry of an exact color with transparency (int)",
     "imagecolormatch(resource image1, resource image2) Makes the palette of an image follow a "
-        "true-color image (bool)",
+    "true-color image (bool)",
     "imagecolorresolve(resource image, int red, int green, int blue) Finds a color in the palette "
-        "or the nearest one (int)",
+    "or the nearest one (int)",
     "imagecolorresolvealpha(resource image, int red, int green, int blue, int alpha) Finds a "
-        "color with transparency in the palette or the nearest one (int)",
+    "color with transparency in the palette or the nearest one (int)",
     "imagecolorset(resource image, int color, int red, int green, int blue [, int alpha]) Changes "
-        "a palette entry (bool)",
+    "a palette entry (bool)",
     "imagecolorsforindex(resource image, int color) Returns the red, green, blue and alpha of a "
-        "color index (array)",
+    "color index (array)",
     "imagecolorstotal(resource image) Counts the colors of a palette image (int)",
     "imagecolortransparent(resource image [, int color]) Sets or reads the transparent color (int)",
     "imageconvolution(resource image, array matrix, float divisor, float offset) Applies a 3x3 "
-        "convolution matrix (bool)",
+    "convolution matrix (bool)",
     "imagecopy(resource dst_image, resource src_image, int dst_x, int dst_y, int src_x, int "
-        "src_y, int src_width, int src_height) Copies part of one image into another (bool)",
+    "src_y, int src_width, int src_height) Copies part of one image into another (bool)",
     "imagecopymerge(resource dst_image, resource src_image, int dst_x, int dst_y, int src_x, int "
-        "src_y, int src_width, int src_height, int pct) Blends part of one image into another "
-        "(bool)",
+    "src_y, int src_width, int src_height, int pct) Blends part of one image into another "
+    "(bool)",
     "imagecopymergegray(resource dst_image, resource src_image, int dst_x, int dst_y, int src_x, "
-        "int src_y, int src_width, int src_height, int pct) Blends part of one image into another "
-        "in gray (bool)",
+    "int src_y, int src_width, int src_height, int pct) Blends part of one image into another "
+    "in gray (bool)",
     "imagecopyresampled(resource dst_image, resource src_image, int dst_x, int dst_y, int src_x, "
-        "int src_y, int dst_width, int dst_height, int src_width, int src_height) Copies and "
-        "resizes part of an image with smoothing (bool)",
+    "int src_y, int dst_width, int dst_height, int src_width, int src_height) Copies and "
+    "resizes part of an image with smoothing (bool)",
     "imagecopyresized(resource dst_image, resource src_image, int dst_x, int dst_y, int src_x, "
-        "int src_y, int dst_width, int dst_height, int src_width, int src_height) Copies and "
-        "resizes part of an image (bool)",
+    "int src_y, int dst_width, int dst_height, int src_width, int src_height) Copies and "
+    "resizes part of an image (bool)",
     "imagecreate(int width, int height) Makes a palette image (resource)",
     "imagecreatefromavif(string filename) Loads an image from an AVIF file (resource)",
     "imagecreatefrombmp(string filename) Loads an image from a BMP file (resource)",
     "imagecreatefromgd(string filename) Loads an image from a GD file (resource)",
     "imagecreatefromgd2(string filename) Loads an image from a GD2 file (resource)",
     "imagecreatefromgd2part(string filename, int x, int y, int width, int height) Loads part of "
-        "an image from a GD2 file (resource)",
+    "an image from a GD2 file (resource)",
     "imagecreatefromgif(string filename) Loads an image from a GIF file (resource)",
     "imagecreatefromjpeg(string filename) Loads an image from a JPEG file (resource)",
     "imagecreatefrompng(string filename) Loads an image from a PNG file (resource)",
@@ -1404,37 +1404,37 @@ const char* const PhpCatalogue[] = {
     "imagecreatetruecolor(int width, int height) Makes a true-color image (resource)",
     "imagecrop(resource image, array rectangle) Cuts a rectangle out of an image (resource)",
     "imagecropauto(resource image [, int mode [, float threshold [, int color]]]) Trims borders "
-        "off an image (resource)",
+    "off an image (resource)",
     "imagedashedline(resource image, int x1, int y1, int x2, int y2, int color) Draws a dashed "
-        "line (bool)",
+    "line (bool)",
     "imagedestroy(resource image) Frees an image (bool)",
     "imageellipse(resource image, int center_x, int center_y, int width, int height, int color) "
-        "Draws an ellipse (bool)",
+    "Draws an ellipse (bool)",
     "imagefill(resource image, int x, int y, int color) Flood-fills an area (bool)",
     "imagefilledarc(resource image, int center_x, int center_y, int width, int height, int "
-        "start_angle, int end_angle, int color, int style) Draws a filled arc (bool)",
+    "start_angle, int end_angle, int color, int style) Draws a filled arc (bool)",
     "imagefilledellipse(resource image, int center_x, int center_y, int width, int height, int "
-        "color) Draws a filled ellipse (bool)",
+    "color) Draws a filled ellipse (bool)",
     "imagefilledpolygon(resource image, array points, int num_points_or_color [, int color]) "
-        "Draws a filled polygon (bool)",
+    "Draws a filled polygon (bool)",
     "imagefilledrectangle(resource image, int x1, int y1, int x2, int y2, int color) Draws a "
-        "filled rectangle (bool)",
+    "filled rectangle (bool)",
     "imagefilltoborder(resource image, int x, int y, int border_color, int color) Flood-fills up "
-        "to a border color (bool)",
+    "to a border color (bool)",
     "imagefilter(resource image, int filter [, mixed ...]) Applies a filter such as blur or "
-        "grayscale (bool)",
+    "grayscale (bool)",
     "imageflip(resource image, int mode) Mirrors an image (bool)",
     "imagefontheight(mixed font) Gives the character height of a built-in font (int)",
     "imagefontwidth(mixed font) Gives the character width of a built-in font (int)",
     "imageftbbox(float size, float angle, string font_filename, string string [, array options]) "
-        "Measures text drawn with a FreeType font (array)",
+    "Measures text drawn with a FreeType font (array)",
     "imagefttext(resource image, float size, float angle, int x, int y, int color, string "
-        "font_filename, string text [, array options]) Draws text with a FreeType font (array)",
+    "font_filename, string text [, array options]) Draws text with a FreeType font (array)",
     "imagegammacorrect(resource image, float input_gamma, float output_gamma) Corrects the gamma "
-        "of an image (bool)",
+    "of an image (bool)",
     "imagegd(resource image [, string file]) Writes an image as GD (bool)",
     "imagegd2(resource image [, string file [, int chunk_size [, int mode]]]) Writes an image as "
-        "GD2 (bool)",
+    "GD2 (bool)",
     "imagegetclip(resource image) Returns the clipping rectangle (array)",
     "imagegetinterpolation(resource image) Returns the interpolation method (int)",
     "imagegif(resource image [, mixed file]) Writes an image as GIF (bool)",
@@ -1442,320 +1442,320 @@ const char* const PhpCatalogue[] = {
     "imageistruecolor(resource image) Tells whether an image is true-color (bool)",
     "imagejpeg(resource image [, mixed file [, int quality]]) Writes an image as JPEG (bool)",
     "imagelayereffect(resource image, int effect) Sets how drawing is layered onto the image "
-        "(bool)",
+    "(bool)",
     "imageline(resource image, int x1, int y1, int x2, int y2, int color) Draws a line (bool)",
     "imageloadfont(string filename) Loads a bitmap font (resource)",
     "imageopenpolygon(resource image, array points, int num_points_or_color [, int color]) Draws "
-        "an open polygon (bool)",
+    "an open polygon (bool)",
     "imagepalettecopy(resource dst, resource src) Copies the palette of one image to another "
-        "(void)",
+    "(void)",
     "imagepalettetotruecolor(resource image) Turns a palette image into a true-color one (bool)",
     "imagepng(resource image [, mixed file [, int quality [, int filters]]]) Writes an image as "
-        "PNG (bool)",
+    "PNG (bool)",
     "imagepolygon(resource image, array points, int num_points_or_color [, int color]) Draws a "
-        "polygon (bool)",
+    "polygon (bool)",
     "imagerectangle(resource image, int x1, int y1, int x2, int y2, int color) Draws a rectangle "
-        "(bool)",
+    "(bool)",
     "imageresolution(resource image [, int resolution_x [, int resolution_y]]) Sets or reads the "
-        "resolution of an image (mixed)",
+    "resolution of an image (mixed)",
     "imagerotate(resource image, float angle, int background_color [, bool ignore_transparent]) "
-        "Rotates an image by an angle (resource)",
+    "Rotates an image by an angle (resource)",
     "imagesavealpha(resource image, bool enable) Keeps the alpha channel when writing PNG (bool)",
     "imagescale(resource image, int width [, int height [, int mode]]) Resizes an image (resource)",
     "imagesetbrush(resource image, resource brush) Sets the brush for line drawing (bool)",
     "imagesetclip(resource image, int x1, int y1, int x2, int y2) Sets the clipping rectangle "
-        "(bool)",
+    "(bool)",
     "imagesetinterpolation(resource image [, int method]) Sets the interpolation method (bool)",
     "imagesetpixel(resource image, int x, int y, int color) Sets the color of a pixel (bool)",
     "imagesetstyle(resource image, array style) Sets the pixel pattern for line drawing (bool)",
     "imagesetthickness(resource image, int thickness) Sets the line width (bool)",
     "imagesettile(resource image, resource tile) Sets the tile for fills (bool)",
     "imagestring(resource image, mixed font, int x, int y, string string, int color) Draws a "
-        "string horizontally (bool)",
+    "string horizontally (bool)",
     "imagestringup(resource image, mixed font, int x, int y, string string, int color) Draws a "
-        "string vertically (bool)",
+    "string vertically (bool)",
     "imagesx(resource image) Gives the width of an image (int)",
     "imagesy(resource image) Gives the height of an image (int)",
     "imagetruecolortopalette(resource image, bool dither, int num_colors) Turns a true-color "
-        "image into a palette one (bool)",
+    "image into a palette one (bool)",
     "imagettfbbox(float size, float angle, string font_filename, string string [, array options]) "
-        "Measures text drawn with a TrueType font (array)",
+    "Measures text drawn with a TrueType font (array)",
     "imagettftext(resource image, float size, float angle, int x, int y, int color, string "
-        "font_filename, string text [, array options]) Draws text with a TrueType font (array)",
+    "font_filename, string text [, array options]) Draws text with a TrueType font (array)",
     "imagetypes(void) Lists the image formats this build supports (int)",
     "imagewbmp(resource image [, mixed file [, int foreground_color]]) Writes an image as WBMP "
-        "(bool)",
+    "(bool)",
     "imagewebp(resource image [, mixed file [, int quality]]) Writes an image as WebP (bool)",
     "imagexbm(resource image, string filename [, int foreground_color]) Writes an image as XBM "
-        "(bool)",
+    "(bool)",
     "imap_8bit(string string) Encodes 8-bit text as quoted-printable (string)",
     "imap_alerts(void) Returns and clears the alert messages of the session (array)",
     "imap_append(resource imap, string folder, string message [, string options [, string "
-        "internal_date]]) Adds a message to a mailbox (bool)",
+    "internal_date]]) Adds a message to a mailbox (bool)",
     "imap_base64(string string) Decodes base64 text (string)",
     "imap_binary(string string) Encodes binary data as base64 (string)",
     "imap_body(resource imap, int message_num [, int flags]) Reads the body of a message (string)",
     "imap_bodystruct(resource imap, int message_num, string section) Describes the structure of a "
-        "body part (object)",
+    "body part (object)",
     "imap_check(resource imap) Describes the current mailbox (object)",
     "imap_clearflag_full(resource imap, string sequence, string flag [, int options]) Clears "
-        "flags on messages (bool)",
+    "flags on messages (bool)",
     "imap_close(resource imap [, int flags]) Closes a mail connection (bool)",
     "imap_create(resource imap, string mailbox) Creates a mailbox (bool)",
     "imap_createmailbox(resource imap, string mailbox) Creates a mailbox (bool)",
     "imap_delete(resource imap, string message_nums [, int flags]) Marks messages for deletion "
-        "(bool)",
+    "(bool)",
     "imap_deletemailbox(resource imap, string mailbox) Deletes a mailbox (bool)",
     "imap_errors(void) Returns and clears the errors of the session (array)",
     "imap_expunge(resource imap) Removes the messages marked for deletion (bool)",
     "imap_fetch_overview(resource imap, string sequence [, int flags]) Returns an overview of the "
-        "headers of messages (array)",
+    "headers of messages (array)",
     "imap_fetchbody(resource imap, int message_num, string section [, int flags]) Reads a section "
-        "of a message body (string)",
+    "of a message body (string)",
     "imap_fetchheader(resource imap, int message_num [, int flags]) Reads the raw header of a "
-        "message (string)",
+    "message (string)",
     "imap_fetchmime(resource imap, int message_num, string section [, int flags]) Reads the MIME "
-        "headers of a body section (string)",
+    "headers of a body section (string)",
     "imap_fetchstructure(resource imap, int message_num [, int flags]) Describes the structure of "
-        "a message (object)",
+    "a message (object)",
     "imap_fetchtext(resource imap, int message_num [, int flags]) Reads the body of a message "
-        "(string)",
+    "(string)",
     "imap_gc(resource imap, int flags) Clears the caches of the mail connection (bool)",
     "imap_get_quota(resource imap, string quota_root) Reads the quota of a quota root (array)",
     "imap_get_quotaroot(resource imap, string mailbox) Reads the quotas that apply to a mailbox "
-        "(array)",
+    "(array)",
     "imap_getacl(resource imap, string mailbox) Reads the access list of a mailbox (array)",
     "imap_getmailboxes(resource imap, string reference, string pattern) Lists mailboxes with "
-        "details (array)",
+    "details (array)",
     "imap_getsubscribed(resource imap, string reference, string pattern) Lists subscribed "
-        "mailboxes with details (array)",
+    "mailboxes with details (array)",
     "imap_header(resource imap_stream, int msg_number [, int fromlength [, int subjectlength [, "
-        "string defaulthost]]]) Reads the header of a message (object)",
+    "string defaulthost]]]) Reads the header of a message (object)",
     "imap_headerinfo(resource imap, int message_num [, int from_length [, int subject_length]]) "
-        "Reads the header of a message (object)",
+    "Reads the header of a message (object)",
     "imap_headers(resource imap) Lists the headers of every message in the mailbox (array)",
     "imap_is_open(resource imap) Tells whether a mail connection is still open (bool)",
     "imap_last_error(void) Returns the last error of the session (string)",
     "imap_list(resource imap, string reference, string pattern) Lists mailboxes (array)",
     "imap_listmailbox(resource imap, string reference, string pattern) Lists mailboxes (array)",
     "imap_listscan(resource imap, string reference, string pattern, string content) Lists "
-        "mailboxes that contain a text (array)",
+    "mailboxes that contain a text (array)",
     "imap_listsubscribed(resource imap, string reference, string pattern) Lists subscribed "
-        "mailboxes (array)",
+    "mailboxes (array)",
     "imap_lsub(resource imap, string reference, string pattern) Lists subscribed mailboxes (array)",
     "imap_mail(string to, string subject, string message [, string additional_headers [, string "
-        "cc [, string bcc [, string return_path]]]]) Sends a mail message (bool)",
+    "cc [, string bcc [, string return_path]]]]) Sends a mail message (bool)",
     "imap_mail_compose(array envelope, array bodies) Builds a MIME message from an envelope and "
-        "body parts (string)",
+    "body parts (string)",
     "imap_mail_copy(resource imap, string message_nums, string mailbox [, int flags]) Copies "
-        "messages to a mailbox (bool)",
+    "messages to a mailbox (bool)",
     "imap_mail_move(resource imap, string message_nums, string mailbox [, int flags]) Moves "
-        "messages to a mailbox (bool)",
+    "messages to a mailbox (bool)",
     "imap_mailboxmsginfo(resource imap) Describes the current mailbox with message counts and "
-        "size (object)",
+    "size (object)",
     "imap_mime_header_decode(string string) Decodes MIME encoded header text into parts (array)",
     "imap_msgno(resource imap, int message_uid) Finds the sequence number of a message by its UID "
-        "(int)",
+    "(int)",
     "imap_num_msg(resource imap) Counts the messages in the mailbox (int)",
     "imap_num_recent(resource imap) Counts the recent messages in the mailbox (int)",
     "imap_open(string mailbox, string user, string password [, int flags [, int retries [, array "
-        "options]]]) Opens a connection to a mailbox (resource)",
+    "options]]]) Opens a connection to a mailbox (resource)",
     "imap_ping(resource imap) Checks whether the mail connection is alive (bool)",
     "imap_qprint(string string) Decodes quoted-printable text (string)",
     "imap_rename(resource imap, string from, string to) Renames a mailbox (bool)",
     "imap_renamemailbox(resource imap, string from, string to) Renames a mailbox (bool)",
     "imap_reopen(resource imap, string mailbox [, int flags [, int retries]]) Switches the "
-        "connection to another mailbox (bool)",
+    "connection to another mailbox (bool)",
     "imap_rfc822_parse_adrlist(string string, string default_hostname) Splits an address list "
-        "into its addresses (array)",
+    "into its addresses (array)",
     "imap_rfc822_parse_headers(string headers [, string default_hostname]) Parses mail header "
-        "text (object)",
+    "text (object)",
     "imap_rfc822_write_address(string mailbox, string hostname, string personal) Builds an "
-        "address from mailbox, host and name (string)",
+    "address from mailbox, host and name (string)",
     "imap_savebody(resource imap, mixed file, int message_num [, string section [, int flags]]) "
-        "Saves a section of a message body to a file (bool)",
+    "Saves a section of a message body to a file (bool)",
     "imap_scan(resource imap, string reference, string pattern, string content) Lists mailboxes "
-        "that contain a text (array)",
+    "that contain a text (array)",
     "imap_scanmailbox(resource imap, string reference, string pattern, string content) Lists "
-        "mailboxes that contain a text (array)",
+    "mailboxes that contain a text (array)",
     "imap_search(resource imap, string criteria [, int flags [, string charset]]) Finds messages "
-        "matching search criteria (array)",
+    "matching search criteria (array)",
     "imap_set_quota(resource imap, string quota_root, int mailbox_size) Sets the quota of a quota "
-        "root (bool)",
+    "root (bool)",
     "imap_setacl(resource imap, string mailbox, string user_id, string rights) Sets access rights "
-        "on a mailbox (bool)",
+    "on a mailbox (bool)",
     "imap_setflag_full(resource imap, string sequence, string flag [, int options]) Sets flags on "
-        "messages (bool)",
+    "messages (bool)",
     "imap_sort(resource imap, int criteria, bool reverse [, int flags [, string search_criteria "
-        "[, string charset]]]) Sorts the messages of the mailbox (array)",
+    "[, string charset]]]) Sorts the messages of the mailbox (array)",
     "imap_status(resource imap, string mailbox, int flags) Reports the status of a mailbox "
-        "(object)",
+    "(object)",
     "imap_subscribe(resource imap, string mailbox) Subscribes to a mailbox (bool)",
     "imap_thread(resource imap [, int flags]) Returns the messages of the mailbox arranged as "
-        "threads (array)",
+    "threads (array)",
     "imap_timeout(int timeout_type [, int timeout]) Sets or reads a mail timeout (mixed)",
     "imap_uid(resource imap, int message_num) Gives the UID of a message (int)",
     "imap_undelete(resource imap, string message_nums [, int flags]) Clears the deletion mark of "
-        "messages (bool)",
+    "messages (bool)",
     "imap_unsubscribe(resource imap, string mailbox) Unsubscribes from a mailbox (bool)",
     "imap_utf7_decode(string string) Decodes modified UTF-7 mailbox names (string)",
     "imap_utf7_encode(string string) Encodes mailbox names as modified UTF-7 (string)",
     "imap_utf8(string mime_encoded_text) Converts MIME encoded text to UTF-8 (string)",
     "implode(mixed separator [, array array]) Joins array elements into a string (string)",
     "import_request_variables(string types [, string prefix]) Copies request variables into the "
-        "global scope (bool)",
+    "global scope (bool)",
     "in_array(mixed needle, array haystack [, bool strict]) Tells whether a value is in an array "
-        "(bool)",
+    "(bool)",
     "inet_ntop(string ip) Turns a packed IP address into text (string)",
     "inet_pton(string ip) Turns IP address text into its packed form (string)",
     "inflate_add(resource context, string data [, int flush_mode]) Decompresses more data "
-        "incrementally (string)",
+    "incrementally (string)",
     "inflate_get_read_len(resource context) Counts the bytes read so far by incremental "
-        "decompression (int)",
+    "decompression (int)",
     "inflate_get_status(resource context) Tells the state of incremental decompression (int)",
     "inflate_init(int encoding [, array options]) Starts incremental decompression (resource)",
     "ini_alter(string option, mixed value) Changes a configuration setting (string)",
     "ini_get(string option) Reads a configuration setting (string)",
     "ini_get_all([string extension [, bool details]]) Lists configuration settings (array)",
     "ini_parse_quantity(string shorthand) Reads a size written in configuration shorthand such as "
-        "8M (int)",
+    "8M (int)",
     "ini_restore(string option) Puts a configuration setting back to its original value (void)",
     "ini_set(string option, mixed value) Changes a configuration setting (string)",
     "intdiv(int num1, int num2) Divides integers, dropping the remainder (int)",
     "interface_exists(string interface [, bool autoload]) Tells whether an interface has been "
-        "declared (bool)",
+    "declared (bool)",
     "intl_error_name(int errorCode) Names an intl error code (string)",
     "intl_get_error_code(void) Gives the last intl error code (int)",
     "intl_get_error_message(void) Gives the last intl error text (string)",
     "intl_is_failure(int errorCode) Tells whether an intl error code means failure (bool)",
     "intlcal_add(object calendar, int field, int value) Adds an amount to a calendar field (bool)",
     "intlcal_after(object calendar, object other) Tells whether a calendar's time is later than "
-        "another's (bool)",
+    "another's (bool)",
     "intlcal_before(object calendar, object other) Tells whether a calendar's time is earlier "
-        "than another's (bool)",
+    "than another's (bool)",
     "intlcal_clear(object calendar [, int field]) Clears one or all calendar fields (bool)",
     "intlcal_create_instance([mixed timezone [, string locale]]) Creates a calendar for a time "
-        "zone and locale (object)",
+    "zone and locale (object)",
     "intlcal_equals(object calendar, object other) Tells whether two calendars hold the same time "
-        "(bool)",
+    "(bool)",
     "intlcal_field_difference(object calendar, float timestamp, int field) Counts how far a field "
-        "differs from a time (int)",
+    "differs from a time (int)",
     "intlcal_from_date_time(mixed datetime [, string locale]) Creates a calendar from a date-time "
-        "(object)",
+    "(object)",
     "intlcal_get(object calendar, int field) Reads a calendar field (int)",
     "intlcal_get_actual_maximum(object calendar, int field) Gives the largest value a field takes "
-        "at the current time (int)",
+    "at the current time (int)",
     "intlcal_get_actual_minimum(object calendar, int field) Gives the smallest value a field "
-        "takes at the current time (int)",
+    "takes at the current time (int)",
     "intlcal_get_available_locales(void) Lists the locales calendars support (array)",
     "intlcal_get_day_of_week_type(object calendar, int dayOfWeek) Tells whether a weekday is a "
-        "weekday or weekend (int)",
+    "weekday or weekend (int)",
     "intlcal_get_error_code(object calendar) Gives the last error code of a calendar (int)",
     "intlcal_get_error_message(object calendar) Gives the last error text of a calendar (string)",
     "intlcal_get_first_day_of_week(object calendar) Tells which day starts the week (int)",
     "intlcal_get_greatest_minimum(object calendar, int field) Gives the greatest minimum of a "
-        "field (int)",
+    "field (int)",
     "intlcal_get_keyword_values_for_locale(string keyword, string locale, bool onlyCommon) Lists "
-        "the values of a locale keyword (object)",
+    "the values of a locale keyword (object)",
     "intlcal_get_least_maximum(object calendar, int field) Gives the least maximum of a field "
-        "(int)",
+    "(int)",
     "intlcal_get_locale(object calendar, int type) Names the locale of a calendar (string)",
     "intlcal_get_maximum(object calendar, int field) Gives the maximum of a field (int)",
     "intlcal_get_minimal_days_in_first_week(object calendar) Gives the days a first week needs "
-        "(int)",
+    "(int)",
     "intlcal_get_minimum(object calendar, int field) Gives the minimum of a field (int)",
     "intlcal_get_now(void) Returns the current time in milliseconds (float)",
     "intlcal_get_repeated_wall_time_option(object calendar) Tells how repeated local times are "
-        "handled (int)",
+    "handled (int)",
     "intlcal_get_skipped_wall_time_option(object calendar) Tells how skipped local times are "
-        "handled (int)",
+    "handled (int)",
     "intlcal_get_time(object calendar) Returns the calendar's time in milliseconds (float)",
     "intlcal_get_time_zone(object calendar) Returns the time zone of a calendar (object)",
     "intlcal_get_type(object calendar) Names the calendar type (string)",
     "intlcal_get_weekend_transition(object calendar, int dayOfWeek) Tells when on a weekday the "
-        "weekend starts or ends (int)",
+    "weekend starts or ends (int)",
     "intlcal_in_daylight_time(object calendar) Tells whether the calendar's time is in daylight "
-        "saving time (bool)",
+    "saving time (bool)",
     "intlcal_is_equivalent_to(object calendar, object other) Tells whether two calendars have the "
-        "same settings (bool)",
+    "same settings (bool)",
     "intlcal_is_lenient(object calendar) Tells whether a calendar accepts out-of-range fields "
-        "(bool)",
+    "(bool)",
     "intlcal_is_set(object calendar, int field) Tells whether a calendar field is set (bool)",
     "intlcal_is_weekend(object calendar [, float timestamp]) Tells whether a time falls on a "
-        "weekend (bool)",
+    "weekend (bool)",
     "intlcal_roll(object calendar, int field, mixed value) Changes a field without carrying into "
-        "larger fields (bool)",
+    "larger fields (bool)",
     "intlcal_set(object calendar, int year, int month [, int dayOfMonth [, int hour [, int minute "
-        "[, int second]]]]) Sets calendar fields (bool)",
+    "[, int second]]]]) Sets calendar fields (bool)",
     "intlcal_set_first_day_of_week(object calendar, int dayOfWeek) Sets which day starts the week "
-        "(bool)",
+    "(bool)",
     "intlcal_set_lenient(object calendar, bool lenient) Sets whether a calendar accepts "
-        "out-of-range fields (bool)",
+    "out-of-range fields (bool)",
     "intlcal_set_minimal_days_in_first_week(object calendar, int days) Sets the days a first week "
-        "needs (bool)",
+    "needs (bool)",
     "intlcal_set_repeated_wall_time_option(object calendar, int option) Sets how repeated local "
-        "times are handled (bool)",
+    "times are handled (bool)",
     "intlcal_set_skipped_wall_time_option(object calendar, int option) Sets how skipped local "
-        "times are handled (bool)",
+    "times are handled (bool)",
     "intlcal_set_time(object calendar, float timestamp) Sets the calendar's time in milliseconds "
-        "(bool)",
+    "(bool)",
     "intlcal_set_time_zone(object calendar, mixed timezone) Sets the time zone of a calendar "
-        "(bool)",
+    "(bool)",
     "intlcal_to_date_time(object calendar) Converts a calendar to a date-time object (object)",
     "intlgregcal_create_instance([mixed timezoneOrYear [, mixed localeOrMonth [, mixed day [, "
-        "mixed hour [, mixed minute [, mixed second]]]]]]) Creates a Gregorian calendar (object)",
+    "mixed hour [, mixed minute [, mixed second]]]]]]) Creates a Gregorian calendar (object)",
     "intlgregcal_get_gregorian_change(object calendar) Returns when the Gregorian calendar took "
-        "over (float)",
+    "over (float)",
     "intlgregcal_is_leap_year(object calendar, int year) Tells whether a year is a leap year "
-        "(bool)",
+    "(bool)",
     "intlgregcal_set_gregorian_change(object calendar, float timestamp) Sets when the Gregorian "
-        "calendar takes over (bool)",
+    "calendar takes over (bool)",
     "intltz_count_equivalent_ids(string timezoneId) Counts the zone ids with the same rules (int)",
     "intltz_create_default(void) Returns the default time zone (object)",
     "intltz_create_enumeration([mixed countryOrRawOffset]) Lists zone ids for a country or offset "
-        "(object)",
+    "(object)",
     "intltz_create_time_zone(string timezoneId) Creates a time zone from an id (object)",
     "intltz_create_time_zone_id_enumeration(int type [, string region [, int rawOffset]]) Lists "
-        "zone ids of a type, region or offset (object)",
+    "zone ids of a type, region or offset (object)",
     "intltz_from_date_time_zone(object timezone) Converts a date-time zone to an intl time zone "
-        "(object)",
+    "(object)",
     "intltz_get_canonical_id(string timezoneId [, mixed &isSystemId]) Returns the canonical form "
-        "of a zone id (string)",
+    "of a zone id (string)",
     "intltz_get_display_name(object timezone [, bool dst [, int style [, string locale]]]) "
-        "Returns a readable name of a time zone (string)",
+    "Returns a readable name of a time zone (string)",
     "intltz_get_dst_savings(object timezone) Gives the daylight saving shift in milliseconds (int)",
     "intltz_get_equivalent_id(string timezoneId, int offset) Returns a zone id with the same "
-        "rules (string)",
+    "rules (string)",
     "intltz_get_error_code(object timezone) Gives the last error code of a time zone (int)",
     "intltz_get_error_message(object timezone) Gives the last error text of a time zone (string)",
     "intltz_get_gmt(void) Returns the GMT time zone (object)",
     "intltz_get_id(object timezone) Returns the id of a time zone (string)",
     "intltz_get_id_for_windows_id(string timezoneId [, string region]) Maps a Windows zone id to "
-        "a standard id (string)",
+    "a standard id (string)",
     "intltz_get_offset(object timezone, float timestamp, bool local, mixed &rawOffset, mixed "
-        "&dstOffset) Gives the raw and daylight offsets at a time (bool)",
+    "&dstOffset) Gives the raw and daylight offsets at a time (bool)",
     "intltz_get_raw_offset(object timezone) Gives the standard offset in milliseconds (int)",
     "intltz_get_region(string timezoneId) Names the region of a zone id (string)",
     "intltz_get_tz_data_version(void) Gives the version of the zone data (string)",
     "intltz_get_unknown(void) Returns the unknown time zone (object)",
     "intltz_get_windows_id(string timezoneId) Maps a standard zone id to a Windows id (string)",
     "intltz_has_same_rules(object timezone, object other) Tells whether two time zones follow the "
-        "same rules (bool)",
+    "same rules (bool)",
     "intltz_to_date_time_zone(object timezone) Converts an intl time zone to a date-time zone "
-        "(object)",
+    "(object)",
     "intltz_use_daylight_time(object timezone) Tells whether a time zone observes daylight saving "
-        "(bool)",
+    "(bool)",
     "intval(mixed value [, int base]) Converts a value to an integer (int)",
     "ip2long(string ip) Turns IPv4 address text into an integer (int)",
     "iptcembed(string iptc_data, string filename [, int spool]) Embeds IPTC data into a JPEG file "
-        "(mixed)",
+    "(mixed)",
     "iptcparse(string iptc_block) Decodes an IPTC block into its tags (array)",
     "is_a(mixed object_or_class, string class [, bool allow_string]) Tells whether an object is "
-        "of a class or derives from it (bool)",
+    "of a class or derives from it (bool)",
     "is_array(mixed value) Tells whether a value is an array (bool)",
     "is_bool(mixed value) Tells whether a value is a boolean (bool)",
     "is_callable(mixed value [, bool syntax_only [, mixed &callable_name]]) Tells whether a value "
-        "can be called as a function (bool)",
+    "can be called as a function (bool)",
     "is_countable(mixed value) Tells whether a value can be counted (bool)",
     "is_dir(string filename) Tells whether a path is a folder (bool)",
     "is_double(mixed value) Tells whether a value is a float (bool)",
@@ -1780,36 +1780,36 @@ const char* const PhpCatalogue[] = {
     "is_soap_fault(mixed object) Tells whether a value is a SOAP fault (bool)",
     "is_string(mixed value) Tells whether a value is a string (bool)",
     "is_subclass_of(mixed object_or_class, string class [, bool allow_string]) Tells whether an "
-        "object or class derives from a given class (bool)",
+    "object or class derives from a given class (bool)",
     "is_uploaded_file(string filename) Tells whether a file came from an HTTP upload (bool)",
     "is_writable(string filename) Tells whether a file can be written (bool)",
     "is_writeable(string filename) Tells whether a file can be written (bool)",
     "iterator_apply(object iterator, callable callback [, array args]) Calls a function for every "
-        "element of an iterator (int)",
+    "element of an iterator (int)",
     "iterator_count(mixed iterator) Counts the elements of an iterator (int)",
     "iterator_to_array(mixed iterator [, bool preserve_keys]) Copies the elements of an iterator "
-        "into an array (array)",
+    "into an array (array)",
     "jddayofweek(int julian_day [, int mode]) Tells the weekday of a Julian day count (mixed)",
     "jdmonthname(int julian_day, int mode) Tells the month name of a Julian day count (string)",
     "jdtofrench(int julian_day) Converts a Julian day count to a French Republican date (string)",
     "jdtogregorian(int julian_day) Converts a Julian day count to a Gregorian date string (string)",
     "jdtojewish(int julian_day [, bool hebrew [, int flags]]) Converts a Julian day count to a "
-        "Jewish calendar date (string)",
+    "Jewish calendar date (string)",
     "jdtojulian(int julian_day) Converts a Julian day count to a Julian calendar date string "
-        "(string)",
+    "(string)",
     "jdtounix(int julian_day) Converts a Julian day count to a Unix timestamp (int)",
     "jewishtojd(int month, int day, int year) Converts a Jewish calendar date to a Julian day "
-        "count (int)",
+    "count (int)",
     "join(mixed separator [, array array]) Joins array elements into a string (string)",
     "jpeg2wbmp(string jpegname, string wbmpname, int dest_height, int dest_width, int threshold) "
-        "Converts a JPEG file to a WBMP file (bool)",
+    "Converts a JPEG file to a WBMP file (bool)",
     "json_decode(string json [, bool associative [, int depth [, int flags]]]) Parses JSON text "
-        "into a value (mixed)",
+    "into a value (mixed)",
     "json_encode(mixed value [, int flags [, int depth]]) Writes a value as JSON text (string)",
     "json_last_error(void) Gives the error code of the last JSON call (int)",
     "json_last_error_msg(void) Gives the error text of the last JSON call (string)",
     "juliantojd(int month, int day, int year) Converts a Julian calendar date to a Julian day "
-        "count (int)",
+    "count (int)",
     "key(mixed array) Returns the key the internal pointer is on (mixed)",
     "key_exists(mixed key, array array) Tells whether a key is in an array (bool)",
     "krsort(array &array [, int flags]) Sorts by key in descending order (bool)",
@@ -1819,231 +1819,231 @@ const char* const PhpCatalogue[] = {
     "lchgrp(string filename, mixed group) Changes the group of a symbolic link itself (bool)",
     "lchown(string filename, mixed user) Changes the owner of a symbolic link itself (bool)",
     "ldap_add(resource ldap, string dn, array entry [, array controls]) Adds an entry to the "
-        "directory (bool)",
+    "directory (bool)",
     "ldap_add_ext(resource ldap, string dn, array entry [, array controls]) Adds an entry to the "
-        "directory and returns the result (resource)",
+    "directory and returns the result (resource)",
     "ldap_bind(resource ldap [, string dn [, string password]]) Authenticates to the directory "
-        "(bool)",
+    "(bool)",
     "ldap_bind_ext(resource ldap [, string dn [, string password [, array controls]]]) "
-        "Authenticates to the directory and returns the result (resource)",
+    "Authenticates to the directory and returns the result (resource)",
     "ldap_close(resource ldap) Unbinds from the directory and closes the link (bool)",
     "ldap_compare(resource ldap, string dn, string attribute, string value [, array controls]) "
-        "Checks an attribute value of an entry (mixed)",
+    "Checks an attribute value of an entry (mixed)",
     "ldap_connect([string uri [, int port]]) Prepares a link to an LDAP server (resource)",
     "ldap_count_entries(resource ldap, resource result) Counts the entries of a search result "
-        "(int)",
+    "(int)",
     "ldap_count_references(resource ldap, resource result) Counts the references of a search "
-        "result (int)",
+    "result (int)",
     "ldap_delete(resource ldap, string dn [, array controls]) Deletes an entry from the directory "
-        "(bool)",
+    "(bool)",
     "ldap_delete_ext(resource ldap, string dn [, array controls]) Deletes an entry and returns "
-        "the result (resource)",
+    "the result (resource)",
     "ldap_dn2ufn(string dn) Turns a distinguished name into a friendlier form (string)",
     "ldap_err2str(int errno) Describes an LDAP error number (string)",
     "ldap_errno(resource ldap) Gives the number of the last LDAP error (int)",
     "ldap_error(resource ldap) Gives the text of the last LDAP error (string)",
     "ldap_escape(string value [, string ignore [, int flags]]) Escapes a value for use in a "
-        "filter or DN (string)",
+    "filter or DN (string)",
     "ldap_exop(resource ldap, string request_oid [, string request_data [, array controls [, "
-        "mixed &response_data [, mixed &response_oid]]]]) Performs an extended operation (mixed)",
+    "mixed &response_data [, mixed &response_oid]]]]) Performs an extended operation (mixed)",
     "ldap_exop_passwd(resource ldap [, string user [, string old_password [, string new_password "
-        "[, mixed &controls]]]]) Changes a password through the extended operation (mixed)",
+    "[, mixed &controls]]]]) Changes a password through the extended operation (mixed)",
     "ldap_exop_refresh(resource ldap, string dn, int ttl) Refreshes a dynamic entry (int)",
     "ldap_exop_whoami(resource ldap) Asks which identity the link is bound as (string)",
     "ldap_explode_dn(string dn, int with_attrib) Splits a distinguished name into its parts "
-        "(array)",
+    "(array)",
     "ldap_first_attribute(resource ldap, resource entry) Returns the first attribute of an entry "
-        "(string)",
+    "(string)",
     "ldap_first_entry(resource ldap, resource result) Returns the first entry of a result "
-        "(resource)",
+    "(resource)",
     "ldap_first_reference(resource ldap, resource result) Returns the first reference of a result "
-        "(resource)",
+    "(resource)",
     "ldap_free_result(resource result) Releases a result (bool)",
     "ldap_get_attributes(resource ldap, resource entry) Returns the attributes of an entry (array)",
     "ldap_get_dn(resource ldap, resource entry) Returns the distinguished name of an entry "
-        "(string)",
+    "(string)",
     "ldap_get_entries(resource ldap, resource result) Returns every entry of a result as an array "
-        "(array)",
+    "(array)",
     "ldap_get_option(resource ldap, int option [, mixed &value]) Reads an option of the link "
-        "(bool)",
+    "(bool)",
     "ldap_get_values(resource ldap, resource entry, string attribute) Returns the values of an "
-        "attribute (array)",
+    "attribute (array)",
     "ldap_get_values_len(resource ldap, resource entry, string attribute) Returns the binary "
-        "values of an attribute (array)",
+    "values of an attribute (array)",
     "ldap_list(mixed ldap, mixed base, mixed filter [, array attributes [, int attributes_only [, "
-        "int sizelimit [, int timelimit [, int deref [, array controls]]]]]]) Searches one level "
-        "below a base entry (mixed)",
+    "int sizelimit [, int timelimit [, int deref [, array controls]]]]]]) Searches one level "
+    "below a base entry (mixed)",
     "ldap_mod_add(resource ldap, string dn, array entry [, array controls]) Adds attribute values "
-        "to an entry (bool)",
+    "to an entry (bool)",
     "ldap_mod_add_ext(resource ldap, string dn, array entry [, array controls]) Adds attribute "
-        "values to an entry and returns the result (resource)",
+    "values to an entry and returns the result (resource)",
     "ldap_mod_del(resource ldap, string dn, array entry [, array controls]) Removes attribute "
-        "values from an entry (bool)",
+    "values from an entry (bool)",
     "ldap_mod_del_ext(resource ldap, string dn, array entry [, array controls]) Removes attribute "
-        "values and returns the result (resource)",
+    "values and returns the result (resource)",
     "ldap_mod_replace(resource ldap, string dn, array entry [, array controls]) Replaces "
-        "attribute values of an entry (bool)",
+    "attribute values of an entry (bool)",
     "ldap_mod_replace_ext(resource ldap, string dn, array entry [, array controls]) Replaces "
-        "attribute values and returns the result (resource)",
+    "attribute values and returns the result (resource)",
     "ldap_modify(resource ldap, string dn, array entry [, array controls]) Replaces attribute "
-        "values of an entry (bool)",
+    "values of an entry (bool)",
     "ldap_modify_batch(resource ldap, string dn, array modifications_info [, array controls]) "
-        "Applies a batch of changes to an entry (bool)",
+    "Applies a batch of changes to an entry (bool)",
     "ldap_next_attribute(resource ldap, resource entry) Returns the next attribute of an entry "
-        "(string)",
+    "(string)",
     "ldap_next_entry(resource ldap, resource entry) Returns the next entry of a result (resource)",
     "ldap_next_reference(resource ldap, resource entry) Returns the next reference of a result "
-        "(resource)",
+    "(resource)",
     "ldap_parse_exop(resource ldap, resource result [, mixed &response_data [, mixed "
-        "&response_oid]]) Reads the outcome of an extended operation (bool)",
+    "&response_oid]]) Reads the outcome of an extended operation (bool)",
     "ldap_parse_reference(resource ldap, resource entry, mixed &referrals) Extracts referrals "
-        "from a reference (bool)",
+    "from a reference (bool)",
     "ldap_parse_result(resource ldap, resource result, mixed &error_code [, mixed &matched_dn [, "
-        "mixed &error_message [, mixed &referrals [, mixed &controls]]]]) Extracts the status "
-        "details from a result (bool)",
+    "mixed &error_message [, mixed &referrals [, mixed &controls]]]]) Extracts the status "
+    "details from a result (bool)",
     "ldap_read(mixed ldap, mixed base, mixed filter [, array attributes [, int attributes_only [, "
-        "int sizelimit [, int timelimit [, int deref [, array controls]]]]]]) Reads one entry "
-        "(mixed)",
+    "int sizelimit [, int timelimit [, int deref [, array controls]]]]]]) Reads one entry "
+    "(mixed)",
     "ldap_rename(resource ldap, string dn, string new_rdn, string new_parent, bool delete_old_rdn "
-        "[, array controls]) Moves or renames an entry (bool)",
+    "[, array controls]) Moves or renames an entry (bool)",
     "ldap_rename_ext(resource ldap, string dn, string new_rdn, string new_parent, bool "
-        "delete_old_rdn [, array controls]) Moves or renames an entry and returns the result "
-        "(resource)",
+    "delete_old_rdn [, array controls]) Moves or renames an entry and returns the result "
+    "(resource)",
     "ldap_sasl_bind(resource ldap [, string dn [, string password [, string mech [, string realm "
-        "[, string authc_id [, string authz_id [, string props]]]]]]]) Authenticates with SASL "
-        "(bool)",
+    "[, string authc_id [, string authz_id [, string props]]]]]]]) Authenticates with SASL "
+    "(bool)",
     "ldap_search(mixed ldap, mixed base, mixed filter [, array attributes [, int attributes_only "
-        "[, int sizelimit [, int timelimit [, int deref [, array controls]]]]]]) Searches the "
-        "whole subtree below a base entry (mixed)",
+    "[, int sizelimit [, int timelimit [, int deref [, array controls]]]]]]) Searches the "
+    "whole subtree below a base entry (mixed)",
     "ldap_set_option(resource ldap, int option, mixed value) Sets an option of the link (bool)",
     "ldap_set_rebind_proc(resource ldap, callable callback) Sets the function that binds again "
-        "when following referrals (bool)",
+    "when following referrals (bool)",
     "ldap_sort(resource link, resource result, string sortfilter) Sorts the entries of a result "
-        "on the client (bool)",
+    "on the client (bool)",
     "ldap_start_tls(resource ldap) Switches the link to TLS (bool)",
     "ldap_unbind(resource ldap) Unbinds from the directory and closes the link (bool)",
     "levenshtein(string string1, string string2 [, int insertion_cost [, int replacement_cost [, "
-        "int deletion_cost]]]) Computes the edit distance between two strings (int)",
+    "int deletion_cost]]]) Computes the edit distance between two strings (int)",
     "libxml_clear_errors(void) Empties the buffer of XML errors (void)",
     "libxml_disable_entity_loader([bool disable]) Turns loading of external entities off or on "
-        "(bool)",
+    "(bool)",
     "libxml_get_errors(void) Returns the buffered XML errors (array)",
     "libxml_get_external_entity_loader(void) Returns the current entity loader (mixed)",
     "libxml_get_last_error(void) Returns the last XML error (object)",
     "libxml_set_external_entity_loader(callable resolver_function) Installs a function that "
-        "resolves external entities (bool)",
+    "resolves external entities (bool)",
     "libxml_set_streams_context(mixed context) Sets the stream context for loading documents "
-        "(void)",
+    "(void)",
     "libxml_use_internal_errors([bool use_errors]) Collects XML errors in a buffer instead of "
-        "reporting them (bool)",
+    "reporting them (bool)",
     "link(string target, string link) Creates a hard link (bool)",
     "linkinfo(string path) Checks that a link exists and returns its device (int)",
     "locale_accept_from_http(string header) Picks the best locale from an Accept-Language header "
-        "(string)",
+    "(string)",
     "locale_canonicalize(string locale) Returns the canonical form of a locale id (string)",
     "locale_compose(array subtags) Builds a locale id from its subtags (string)",
     "locale_filter_matches(string languageTag, string locale [, bool canonicalize]) Tells whether "
-        "a language tag matches a locale (bool)",
+    "a language tag matches a locale (bool)",
     "locale_get_all_variants(string locale) Lists the variants of a locale id (array)",
     "locale_get_default(void) Returns the default locale (string)",
     "locale_get_display_language(string locale [, string displayLocale]) Returns a readable name "
-        "of a locale's language (string)",
+    "of a locale's language (string)",
     "locale_get_display_name(string locale [, string displayLocale]) Returns a readable name of a "
-        "locale (string)",
+    "locale (string)",
     "locale_get_display_region(string locale [, string displayLocale]) Returns a readable name of "
-        "a locale's region (string)",
+    "a locale's region (string)",
     "locale_get_display_script(string locale [, string displayLocale]) Returns a readable name of "
-        "a locale's script (string)",
+    "a locale's script (string)",
     "locale_get_display_variant(string locale [, string displayLocale]) Returns a readable name "
-        "of a locale's variant (string)",
+    "of a locale's variant (string)",
     "locale_get_keywords(string locale) Lists the keywords of a locale id (array)",
     "locale_get_primary_language(string locale) Returns the language code of a locale id (string)",
     "locale_get_region(string locale) Returns the region code of a locale id (string)",
     "locale_get_script(string locale) Returns the script code of a locale id (string)",
     "locale_lookup(array languageTag, string locale [, bool canonicalize [, string "
-        "defaultLocale]]) Picks the best match for a locale from a list (string)",
+    "defaultLocale]]) Picks the best match for a locale from a list (string)",
     "locale_parse(string locale) Splits a locale id into subtags (array)",
     "locale_set_default(string locale) Sets the default locale (bool)",
     "localeconv(void) Returns the number formatting conventions of the locale (array)",
     "localtime([int timestamp [, bool associative]]) Splits a timestamp into the fields of the C "
-        "tm structure (array)",
+    "tm structure (array)",
     "log(float num [, float base]) Gives the logarithm of a number (float)",
     "log10(float num) Gives the base 10 logarithm (float)",
     "log1p(float num) Computes log(1 + x) precisely for small x (float)",
     "long2ip(int ip) Turns an integer into IPv4 address text (string)",
     "lstat(string filename) Describes a file without following a symbolic link (array)",
     "ltrim(string string [, string characters]) Removes leading white space or other characters "
-        "(string)",
+    "(string)",
     "mail(string to, string subject, string message [, mixed additional_headers [, string "
-        "additional_params]]) Sends an e-mail (bool)",
+    "additional_params]]) Sends an e-mail (bool)",
     "mailparse_determine_best_xfer_encoding(mixed fp) Picks the best transfer encoding for data "
-        "in a stream (?)",
+    "in a stream (?)",
     "mailparse_msg_create(void) Creates a message parser (?)",
     "mailparse_msg_extract_part(mixed fp, mixed msgbody [, mixed callback]) Extracts and decodes "
-        "a message part from text (?)",
+    "a message part from text (?)",
     "mailparse_msg_extract_part_file(mixed fp, mixed filename [, mixed callback]) Extracts and "
-        "decodes a message part from a file (?)",
+    "decodes a message part from a file (?)",
     "mailparse_msg_extract_whole_part_file(mixed fp, mixed filename [, mixed callback]) Extracts "
-        "a message part with its headers from a file (?)",
+    "a message part with its headers from a file (?)",
     "mailparse_msg_free(mixed fp) Releases a message parser (?)",
     "mailparse_msg_get_part(mixed fp, mixed data) Returns a part of a message by its section name "
-        "(?)",
+    "(?)",
     "mailparse_msg_get_part_data(mixed fp) Describes a part of a message (?)",
     "mailparse_msg_get_structure(mixed fp) Lists the section names of a message (?)",
     "mailparse_msg_parse(mixed fp, mixed data) Feeds text into a message parser (?)",
     "mailparse_msg_parse_file(mixed filename) Parses a message stored in a file (?)",
     "mailparse_rfc822_parse_addresses(mixed addresses) Splits an address header into addresses (?)",
     "mailparse_stream_encode(mixed source_fp, mixed dest_fp, mixed encoding) Copies a stream to "
-        "another, encoding it (?)",
+    "another, encoding it (?)",
     "mailparse_test(mixed header) Parses a header for testing (?)",
     "mailparse_uudecode_all(mixed fp) Extracts the uuencoded files in a stream (?)",
     "max(mixed value [, mixed ...]) Returns the largest of its values (mixed)",
     "mb_check_encoding([mixed value [, string encoding]]) Tells whether text is valid in an "
-        "encoding (bool)",
+    "encoding (bool)",
     "mb_chr(int codepoint [, string encoding]) Returns the character of a code point (string)",
     "mb_convert_case(string string, int mode [, string encoding]) Changes the case of multibyte "
-        "text (string)",
+    "text (string)",
     "mb_convert_encoding(mixed string, string to_encoding [, mixed from_encoding]) Converts text "
-        "from one encoding to another (mixed)",
+    "from one encoding to another (mixed)",
     "mb_convert_kana(string string [, string mode [, string encoding]]) Converts between kana and "
-        "full- and half-width forms (string)",
+    "full- and half-width forms (string)",
     "mb_convert_variables(string to_encoding, mixed from_encoding, mixed &var [, mixed ...]) "
-        "Converts the encoding of variables (string)",
+    "Converts the encoding of variables (string)",
     "mb_decode_mimeheader(string string) Decodes a MIME header field (string)",
     "mb_decode_numericentity(string string, array map [, string encoding]) Turns numeric "
-        "character references into characters (string)",
+    "character references into characters (string)",
     "mb_detect_encoding(string string [, mixed encodings [, bool strict]]) Guesses the encoding "
-        "of text (string)",
+    "of text (string)",
     "mb_detect_order([mixed encoding]) Sets or reads the order of encodings tried when guessing "
-        "(mixed)",
+    "(mixed)",
     "mb_encode_mimeheader(string string [, string charset [, string transfer_encoding [, string "
-        "newline [, int indent]]]]) Encodes text for a MIME header field (string)",
+    "newline [, int indent]]]]) Encodes text for a MIME header field (string)",
     "mb_encode_numericentity(string string, array map [, string encoding [, bool hex]]) Turns "
-        "characters into numeric character references (string)",
+    "characters into numeric character references (string)",
     "mb_encoding_aliases(string encoding) Lists the other names of an encoding (array)",
     "mb_ereg(string pattern, string string [, mixed &matches]) Matches a multibyte regular "
-        "expression (bool)",
+    "expression (bool)",
     "mb_ereg_match(string pattern, string string [, string options]) Tells whether a multibyte "
-        "regular expression matches at the start (bool)",
+    "regular expression matches at the start (bool)",
     "mb_ereg_replace(string pattern, string replacement, string string [, string options]) "
-        "Replaces matches of a multibyte regular expression (string)",
+    "Replaces matches of a multibyte regular expression (string)",
     "mb_ereg_replace_callback(string pattern, callable callback, string string [, string "
-        "options]) Replaces multibyte regular expression matches through a callback (string)",
+    "options]) Replaces multibyte regular expression matches through a callback (string)",
     "mb_ereg_search([string pattern [, string options]]) Searches on in the prepared multibyte "
-        "text (bool)",
+    "text (bool)",
     "mb_ereg_search_getpos(void) Returns where the next multibyte search starts (int)",
     "mb_ereg_search_getregs(void) Returns the groups of the last multibyte search match (array)",
     "mb_ereg_search_init(string string [, string pattern [, string options]]) Prepares text and a "
-        "pattern for multibyte searches (bool)",
+    "pattern for multibyte searches (bool)",
     "mb_ereg_search_pos([string pattern [, string options]]) Searches on and returns the position "
-        "and length of the match (array)",
+    "and length of the match (array)",
     "mb_ereg_search_regs([string pattern [, string options]]) Searches on and returns the groups "
-        "of the match (array)",
+    "of the match (array)",
     "mb_ereg_search_setpos(int offset) Sets where the next multibyte search starts (bool)",
     "mb_eregi(string pattern, string string [, mixed &matches]) Matches a multibyte regular "
-        "expression ignoring case (bool)",
+    "expression ignoring case (bool)",
     "mb_eregi_replace(string pattern, string replacement, string string [, string options]) "
-        "Replaces matches of a multibyte regular expression ignoring case (string)",
+    "Replaces matches of a multibyte regular expression ignoring case (string)",
     "mb_get_info([string type]) Reports the settings of the multibyte extension (mixed)",
     "mb_http_input([string type]) Tells the encoding of HTTP input (mixed)",
     "mb_http_output([string encoding]) Sets or reads the encoding of HTTP output (mixed)",
@@ -2052,88 +2052,88 @@ const char* const PhpCatalogue[] = {
     "mb_list_encodings(void) Lists the supported encodings (array)",
     "mb_ord(string string [, string encoding]) Returns the code point of a character (int)",
     "mb_output_handler(string string, int status) Output buffer callback that converts the "
-        "encoding (string)",
+    "encoding (string)",
     "mb_parse_str(string string, mixed &result) Parses a query string into variables with "
-        "encoding conversion (bool)",
+    "encoding conversion (bool)",
     "mb_preferred_mime_name(string encoding) Returns the MIME name of an encoding (string)",
     "mb_regex_encoding([string encoding]) Sets or reads the encoding of multibyte regular "
-        "expressions (mixed)",
+    "expressions (mixed)",
     "mb_regex_set_options([string options]) Sets or reads the default options of multibyte "
-        "regular expressions (string)",
+    "regular expressions (string)",
     "mb_scrub(string string [, string encoding]) Replaces invalid byte sequences in text (string)",
     "mb_send_mail(string to, string subject, string message [, mixed additional_headers [, string "
-        "additional_params]]) Sends mail with the headers and body encoded (bool)",
+    "additional_params]]) Sends mail with the headers and body encoded (bool)",
     "mb_split(string pattern, string string [, int limit]) Splits multibyte text at matches of a "
-        "regular expression (array)",
+    "regular expression (array)",
     "mb_str_split(string string [, int length [, string encoding]]) Splits multibyte text into "
-        "pieces of whole characters (array)",
+    "pieces of whole characters (array)",
     "mb_strcut(string string, int start [, int length [, string encoding]]) Cuts out part of a "
-        "string by bytes without splitting characters (string)",
+    "string by bytes without splitting characters (string)",
     "mb_strimwidth(string string, int start, int width [, string trim_marker [, string "
-        "encoding]]) Shortens text to a display width (string)",
+    "encoding]]) Shortens text to a display width (string)",
     "mb_stripos(string haystack, string needle [, int offset [, string encoding]]) Finds text "
-        "ignoring case, counting characters (int)",
+    "ignoring case, counting characters (int)",
     "mb_stristr(string haystack, string needle [, bool before_needle [, string encoding]]) "
-        "Returns text from a match ignoring case (string)",
+    "Returns text from a match ignoring case (string)",
     "mb_strlen(string string [, string encoding]) Counts the characters of multibyte text (int)",
     "mb_strpos(string haystack, string needle [, int offset [, string encoding]]) Finds text, "
-        "counting characters (int)",
+    "counting characters (int)",
     "mb_strrchr(string haystack, string needle [, bool before_needle [, string encoding]]) "
-        "Returns text from the last occurrence of a character (string)",
+    "Returns text from the last occurrence of a character (string)",
     "mb_strrichr(string haystack, string needle [, bool before_needle [, string encoding]]) "
-        "Returns text from the last occurrence ignoring case (string)",
+    "Returns text from the last occurrence ignoring case (string)",
     "mb_strripos(string haystack, string needle [, int offset [, string encoding]]) Finds text "
-        "from the end ignoring case, counting characters (int)",
+    "from the end ignoring case, counting characters (int)",
     "mb_strrpos(string haystack, string needle [, int offset [, string encoding]]) Finds text "
-        "from the end, counting characters (int)",
+    "from the end, counting characters (int)",
     "mb_strstr(string haystack, string needle [, bool before_needle [, string encoding]]) Returns "
-        "text from the first match (string)",
+    "text from the first match (string)",
     "mb_strtolower(string string [, string encoding]) Converts multibyte text to lower case "
-        "(string)",
+    "(string)",
     "mb_strtoupper(string string [, string encoding]) Converts multibyte text to upper case "
-        "(string)",
+    "(string)",
     "mb_strwidth(string string [, string encoding]) Measures the display width of text (int)",
     "mb_substitute_character([mixed substitute_character]) Sets or reads the replacement for "
-        "invalid characters (mixed)",
+    "invalid characters (mixed)",
     "mb_substr(string string, int start [, int length [, string encoding]]) Cuts out part of "
-        "multibyte text by characters (string)",
+    "multibyte text by characters (string)",
     "mb_substr_count(string haystack, string needle [, string encoding]) Counts the occurrences "
-        "of text in multibyte text (int)",
+    "of text in multibyte text (int)",
     "mbereg(string pattern, string string [, array &regs]) Matches a multibyte regular expression "
-        "(int)",
+    "(int)",
     "mbereg_match(string pattern, string string [, string option]) Tells whether a multibyte "
-        "regular expression matches at the start (bool)",
+    "regular expression matches at the start (bool)",
     "mbereg_replace(string pattern, string replacement, string string [, string option]) Replaces "
-        "matches of a multibyte regular expression (string)",
+    "matches of a multibyte regular expression (string)",
     "mbereg_search([string pattern [, string option]]) Searches on in the prepared multibyte text "
-        "(bool)",
+    "(bool)",
     "mbereg_search_getpos(void) Returns where the next multibyte search starts (int)",
     "mbereg_search_getregs(void) Returns the groups of the last multibyte search match (array)",
     "mbereg_search_init(string string [, string pattern [, string option]]) Prepares text and a "
-        "pattern for multibyte searches (bool)",
+    "pattern for multibyte searches (bool)",
     "mbereg_search_pos([string pattern [, string option]]) Searches on and returns the position "
-        "and length of the match (array)",
+    "and length of the match (array)",
     "mbereg_search_regs([string pattern [, string option]]) Searches on and returns the groups of "
-        "the match (array)",
+    "the match (array)",
     "mbereg_search_setpos(int position) Sets where the next multibyte search starts (bool)",
     "mberegi(string pattern, string string [, array &regs]) Matches a multibyte regular "
-        "expression ignoring case (int)",
+    "expression ignoring case (int)",
     "mberegi_replace(string pattern, string replacement, string string) Replaces matches of a "
-        "multibyte regular expression ignoring case (string)",
+    "multibyte regular expression ignoring case (string)",
     "mbregex_encoding([string encoding]) Sets or reads the encoding of multibyte regular "
-        "expressions (mixed)",
+    "expressions (mixed)",
     "mbsplit(string pattern, string string [, int limit]) Splits multibyte text at matches of a "
-        "regular expression (array)",
+    "regular expression (array)",
     "mcrypt_cbc(string cipher, string key, string data, int mode [, string iv]) Encrypts or "
-        "decrypts data in CBC mode (string)",
+    "decrypts data in CBC mode (string)",
     "mcrypt_cfb(string cipher, string key, string data, int mode [, string iv]) Encrypts or "
-        "decrypts data in CFB mode (string)",
+    "decrypts data in CFB mode (string)",
     "mcrypt_create_iv(mixed size [, mixed source]) Makes an initialization vector from a random "
-        "source (?)",
+    "source (?)",
     "mcrypt_decrypt(mixed cipher, mixed key, mixed data, mixed mode [, mixed iv]) Decrypts data "
-        "with a cipher and mode (?)",
+    "with a cipher and mode (?)",
     "mcrypt_ecb(string cipher, string key, string data, int mode [, string iv]) Encrypts or "
-        "decrypts data in ECB mode (string)",
+    "decrypts data in ECB mode (string)",
     "mcrypt_enc_get_algorithms_name(mixed td) Names the algorithm of an open module (?)",
     "mcrypt_enc_get_block_size(mixed td) Gives the block size of an open module (?)",
     "mcrypt_enc_get_iv_size(mixed td) Gives the initialization vector size of an open module (?)",
@@ -2141,107 +2141,107 @@ const char* const PhpCatalogue[] = {
     "mcrypt_enc_get_modes_name(mixed td) Names the mode of an open module (?)",
     "mcrypt_enc_get_supported_key_sizes(mixed td) Lists the key sizes an open module accepts (?)",
     "mcrypt_enc_is_block_algorithm(mixed td) Tells whether an open module's algorithm works on "
-        "blocks (?)",
+    "blocks (?)",
     "mcrypt_enc_is_block_algorithm_mode(mixed td) Tells whether an open module's mode works on "
-        "blocks (?)",
+    "blocks (?)",
     "mcrypt_enc_is_block_mode(mixed td) Tells whether an open module's mode outputs blocks (?)",
     "mcrypt_enc_self_test(mixed td) Runs the self test of an open module (?)",
     "mcrypt_encrypt(mixed cipher, mixed key, mixed data, mixed mode [, mixed iv]) Encrypts data "
-        "with a cipher and mode (?)",
+    "with a cipher and mode (?)",
     "mcrypt_generic(mixed td, mixed data) Encrypts data with an initialized module (?)",
     "mcrypt_generic_deinit(mixed td) Clears the buffers of an initialized module (?)",
     "mcrypt_generic_end(resource td) Ends encryption on a descriptor (bool)",
     "mcrypt_generic_init(mixed td, mixed key, mixed iv) Prepares a module with a key and vector "
-        "(?)",
+    "(?)",
     "mcrypt_get_block_size(mixed cipher, mixed module) Gives the block size of a cipher (?)",
     "mcrypt_get_cipher_name(mixed cipher) Names a cipher (?)",
     "mcrypt_get_iv_size(mixed cipher, mixed module) Gives the initialization vector size of a "
-        "cipher and mode (?)",
+    "cipher and mode (?)",
     "mcrypt_get_key_size(mixed cipher, mixed module) Gives the largest key size of a cipher (?)",
     "mcrypt_list_algorithms([mixed lib_dir]) Lists the supported ciphers (?)",
     "mcrypt_list_modes([mixed lib_dir]) Lists the supported modes (?)",
     "mcrypt_module_close(mixed td) Closes a module (?)",
     "mcrypt_module_get_algo_block_size(mixed algorithm [, mixed lib_dir]) Gives the block size of "
-        "an algorithm (?)",
+    "an algorithm (?)",
     "mcrypt_module_get_algo_key_size(mixed algorithm [, mixed lib_dir]) Gives the largest key "
-        "size of an algorithm (?)",
+    "size of an algorithm (?)",
     "mcrypt_module_get_supported_key_sizes(mixed algorithm [, mixed lib_dir]) Lists the key sizes "
-        "an algorithm accepts (?)",
+    "an algorithm accepts (?)",
     "mcrypt_module_is_block_algorithm(mixed algorithm [, mixed lib_dir]) Tells whether an "
-        "algorithm works on blocks (?)",
+    "algorithm works on blocks (?)",
     "mcrypt_module_is_block_algorithm_mode(mixed mode [, mixed lib_dir]) Tells whether a mode "
-        "works on blocks (?)",
+    "works on blocks (?)",
     "mcrypt_module_is_block_mode(mixed mode [, mixed lib_dir]) Tells whether a mode outputs "
-        "blocks (?)",
+    "blocks (?)",
     "mcrypt_module_open(mixed cipher, mixed cipher_directory, mixed mode, mixed mode_directory) "
-        "Opens a module for an algorithm and mode (?)",
+    "Opens a module for an algorithm and mode (?)",
     "mcrypt_module_self_test(mixed algorithm [, mixed lib_dir]) Runs the self test of an "
-        "algorithm (?)",
+    "algorithm (?)",
     "mcrypt_ofb(string cipher, string key, string data, int mode [, string iv]) Encrypts or "
-        "decrypts data in OFB mode (string)",
+    "decrypts data in OFB mode (string)",
     "md5(string string [, bool binary]) Computes the MD5 digest of a string (string)",
     "md5_file(string filename [, bool binary]) Computes the MD5 digest of a file (string)",
     "mdecrypt_generic(mixed td, mixed data) Decrypts data with an initialized module (?)",
     "memcache_add(object memcache, mixed key [, mixed value [, int flags [, int exptime [, int "
-        "cas]]]]) Stores an item unless its key exists (bool)",
+    "cas]]]]) Stores an item unless its key exists (bool)",
     "memcache_add_server(object memcache, mixed host [, mixed port [, mixed tcp_port [, mixed "
-        "persistent [, mixed weight [, mixed timeout [, mixed retry_interval [, mixed status [, "
-        "mixed failure_callback]]]]]]]]) Adds a server to the pool (bool)",
+    "persistent [, mixed weight [, mixed timeout [, mixed retry_interval [, mixed status [, "
+    "mixed failure_callback]]]]]]]]) Adds a server to the pool (bool)",
     "memcache_append(object memcache, mixed key [, mixed value [, int flags [, int exptime [, int "
-        "cas]]]]) Appends data to a stored item (bool)",
+    "cas]]]]) Appends data to a stored item (bool)",
     "memcache_cas(object memcache, mixed key [, mixed value [, int flags [, int exptime [, int "
-        "cas]]]]) Stores an item if nobody changed it since it was read (bool)",
+    "cas]]]]) Stores an item if nobody changed it since it was read (bool)",
     "memcache_close(object memcache) Closes the connection to the cache servers (bool)",
     "memcache_connect(mixed host [, mixed port [, mixed timeout [, mixed unused4 [, mixed unused5 "
-        "[, mixed unused6 [, mixed unused7 [, mixed unugsed8]]]]]]]) Connects to a memcached "
-        "server (?)",
+    "[, mixed unused6 [, mixed unused7 [, mixed unugsed8]]]]]]]) Connects to a memcached "
+    "server (?)",
     "memcache_debug(mixed on_off) Turns debug output on or off (bool)",
     "memcache_decrement(object memcache, mixed key [, int value [, int defval [, int exptime]]]) "
-        "Lowers a stored number (mixed)",
+    "Lowers a stored number (mixed)",
     "memcache_delete(object memcache, mixed key [, mixed exptime]) Removes an item (mixed)",
     "memcache_flush(object memcache [, int delay]) Invalidates every stored item (bool)",
     "memcache_get(object memcache, mixed key [, mixed &flags [, mixed &cas]]) Reads an item "
-        "(mixed)",
+    "(mixed)",
     "memcache_get_extended_stats(object memcache [, string type [, int slabid [, int limit]]]) "
-        "Reports statistics of every server in the pool (mixed)",
+    "Reports statistics of every server in the pool (mixed)",
     "memcache_get_server_status(object memcache, string host [, int tcp_port]) Tells whether a "
-        "server is online (mixed)",
+    "server is online (mixed)",
     "memcache_get_stats(object memcache [, string type [, int slabid [, int limit]]]) Reports "
-        "statistics of the server (mixed)",
+    "statistics of the server (mixed)",
     "memcache_get_version(object memcache) Gives the version of the server (mixed)",
     "memcache_increment(object memcache, mixed key [, int value [, int defval [, int exptime]]]) "
-        "Raises a stored number (mixed)",
+    "Raises a stored number (mixed)",
     "memcache_pconnect(mixed host [, mixed port [, mixed timeout [, mixed unused4 [, mixed "
-        "unused5 [, mixed unused6 [, mixed unused7 [, mixed unugsed8]]]]]]]) Opens a persistent "
-        "connection to a memcached server (?)",
+    "unused5 [, mixed unused6 [, mixed unused7 [, mixed unugsed8]]]]]]]) Opens a persistent "
+    "connection to a memcached server (?)",
     "memcache_prepend(object memcache, mixed key [, mixed value [, int flags [, int exptime [, "
-        "int cas]]]]) Prepends data to a stored item (bool)",
+    "int cas]]]]) Prepends data to a stored item (bool)",
     "memcache_replace(object memcache, mixed key [, mixed value [, int flags [, int exptime [, "
-        "int cas]]]]) Replaces an item that exists (bool)",
+    "int cas]]]]) Replaces an item that exists (bool)",
     "memcache_set(object memcache, mixed key [, mixed value [, int flags [, int exptime [, int "
-        "cas]]]]) Stores an item (bool)",
+    "cas]]]]) Stores an item (bool)",
     "memcache_set_compress_threshold(object memcache, int threshold [, float min_savings]) "
-        "Compresses items larger than a size (bool)",
+    "Compresses items larger than a size (bool)",
     "memcache_set_failure_callback(object memcache, callable failure_callback) Sets the function "
-        "called when a server fails (bool)",
+    "called when a server fails (bool)",
     "memcache_set_sasl_auth_data(object memcache, string username, string password) Sets the user "
-        "name and password for SASL (bool)",
+    "name and password for SASL (bool)",
     "memcache_set_server_params(object memcache, string host [, int tcp_port [, float timeout [, "
-        "int retry_interval [, bool status [, mixed failure_callback]]]]]) Changes the parameters "
-        "of a server at run time (bool)",
+    "int retry_interval [, bool status [, mixed failure_callback]]]]]) Changes the parameters "
+    "of a server at run time (bool)",
     "memory_get_peak_usage([bool real_usage]) Gives the most memory the script has used (int)",
     "memory_get_usage([bool real_usage]) Gives the memory the script is using (int)",
     "memory_reset_peak_usage(void) Starts measuring peak memory afresh (void)",
     "metaphone(string string [, int max_phonemes]) Computes the metaphone key of a word (string)",
     "method_exists(mixed object_or_class, string method) Tells whether a class or object has a "
-        "method (bool)",
+    "method (bool)",
     "mhash(int algo, string data [, string key]) Computes a digest with an mhash algorithm number "
-        "(string)",
+    "(string)",
     "mhash_count(void) Gives the highest mhash algorithm number (int)",
     "mhash_get_block_size(int algo) Gives the digest size of an mhash algorithm (int)",
     "mhash_get_hash_name(int algo) Names an mhash algorithm (string)",
     "mhash_keygen_s2k(int algo, string password, string salt, int length) Derives a key from a "
-        "password with the S2K method (string)",
+    "password with the S2K method (string)",
     "microtime([bool as_float]) Returns the current time with microseconds (mixed)",
     "mime_content_type(mixed filename) Detects the MIME type of a file (string)",
     "min(mixed value [, mixed ...]) Returns the smallest of its values (mixed)",
@@ -2250,54 +2250,54 @@ const char* const PhpCatalogue[] = {
     "ming_setscale(int scale) Sets the scale applied to all coordinates (void)",
     "ming_useswfversion(int version) Chooses the SWF format version to write (void)",
     "mkdir(string directory [, int permissions [, bool recursive [, mixed context]]]) Creates a "
-        "folder (bool)",
+    "folder (bool)",
     "mktime(int hour [, int minute [, int second [, int month [, int day [, int year]]]]]) Makes "
-        "a Unix timestamp from local date fields (int)",
+    "a Unix timestamp from local date fields (int)",
     "money_format(string format, float number) Formats a number as an amount of money (string)",
     "move_uploaded_file(string from, string to) Moves an uploaded file to a new place (bool)",
     "msg_get_queue(int key [, int permissions]) Creates or opens a message queue (resource)",
     "msg_queue_exists(int key) Tells whether a message queue exists (bool)",
     "msg_receive(resource queue, int desired_message_type, mixed &received_message_type, int "
-        "max_message_size, mixed &message [, bool unserialize [, int flags [, mixed "
-        "&error_code]]]) Takes a message from a queue (bool)",
+    "max_message_size, mixed &message [, bool unserialize [, int flags [, mixed "
+    "&error_code]]]) Takes a message from a queue (bool)",
     "msg_remove_queue(resource queue) Deletes a message queue (bool)",
     "msg_send(resource queue, int message_type, mixed message [, bool serialize [, bool blocking "
-        "[, mixed &error_code]]]) Puts a message into a queue (bool)",
+    "[, mixed &error_code]]]) Puts a message into a queue (bool)",
     "msg_set_queue(resource queue, array data) Changes settings of a message queue (bool)",
     "msg_stat_queue(resource queue) Reports the state of a message queue (array)",
     "msgfmt_create(string locale, string pattern) Creates a message formatter (object)",
     "msgfmt_format(object formatter, array values) Fills a message pattern with values (string)",
     "msgfmt_format_message(string locale, string pattern, array values) Fills a message pattern "
-        "with values in one call (string)",
+    "with values in one call (string)",
     "msgfmt_get_error_code(object formatter) Gives the last error code of a message formatter "
-        "(int)",
+    "(int)",
     "msgfmt_get_error_message(object formatter) Gives the last error text of a message formatter "
-        "(string)",
+    "(string)",
     "msgfmt_get_locale(object formatter) Names the locale of a message formatter (string)",
     "msgfmt_get_pattern(object formatter) Returns the pattern of a message formatter (string)",
     "msgfmt_parse(object formatter, string string) Extracts values from text by a message pattern "
-        "(array)",
+    "(array)",
     "msgfmt_parse_message(string locale, string pattern, string message) Extracts values from "
-        "text by a message pattern in one call (array)",
+    "text by a message pattern in one call (array)",
     "msgfmt_set_pattern(object formatter, string pattern) Sets the pattern of a message formatter "
-        "(bool)",
+    "(bool)",
     "msgpack_pack(mixed value) Encodes a value as MessagePack (?)",
     "msgpack_serialize(mixed value) Encodes a value as MessagePack (?)",
     "msgpack_unpack(mixed str [, mixed object]) Decodes a value from MessagePack (?)",
     "msgpack_unserialize(mixed str [, mixed object]) Decodes a value from MessagePack (?)",
     "mssql_bind(resource stmt, string param_name, mixed &var, int type [, bool is_output [, bool "
-        "is_null [, int maxlen]]]) Binds a variable to a parameter of a stored procedure (bool)",
+    "is_null [, int maxlen]]]) Binds a variable to a parameter of a stored procedure (bool)",
     "mssql_close([resource link_identifier]) Closes a SQL Server connection (bool)",
     "mssql_connect([string servername [, string username [, string password [, bool new_link]]]]) "
-        "Connects to a Microsoft SQL Server (resource)",
+    "Connects to a Microsoft SQL Server (resource)",
     "mssql_data_seek(resource result_identifier, int row_number) Moves to a row of a result (bool)",
     "mssql_execute(resource stmt [, bool skip_results]) Runs a prepared stored procedure (mixed)",
     "mssql_fetch_array(resource result [, int result_type]) Fetches a row as an array with names "
-        "and numbers as keys (array)",
+    "and numbers as keys (array)",
     "mssql_fetch_assoc(resource result_id) Fetches a row as an array keyed by column name (array)",
     "mssql_fetch_batch(resource result) Moves on to the next batch of rows (int)",
     "mssql_fetch_field(resource result [, int field_offset]) Describes a column of a result "
-        "(object)",
+    "(object)",
     "mssql_fetch_object(resource result) Fetches a row as an object (object)",
     "mssql_fetch_row(resource result) Fetches a row as a numbered array (array)",
     "mssql_field_length(resource result [, int offset]) Gives the length of a column (int)",
@@ -2308,111 +2308,111 @@ const char* const PhpCatalogue[] = {
     "mssql_free_statement(resource stmt) Releases a prepared statement (bool)",
     "mssql_get_last_message(void) Returns the last message from the server (string)",
     "mssql_guid_string(string binary [, bool short_format]) Turns a 16-byte binary GUID into text "
-        "(string)",
+    "(string)",
     "mssql_init(string sp_name [, resource link_identifier]) Prepares a call of a stored "
-        "procedure (resource)",
+    "procedure (resource)",
     "mssql_min_error_severity(int severity) Sets the lowest error severity that is reported (void)",
     "mssql_min_message_severity(int severity) Sets the lowest message severity that is reported "
-        "(void)",
+    "(void)",
     "mssql_next_result(resource result_id) Moves to the next result of a batch (bool)",
     "mssql_num_fields(resource result) Counts the columns of a result (int)",
     "mssql_num_rows(resource result) Counts the rows of a result (int)",
     "mssql_pconnect([string servername [, string username [, string password [, bool "
-        "new_link]]]]) Opens a persistent SQL Server connection (resource)",
+    "new_link]]]]) Opens a persistent SQL Server connection (resource)",
     "mssql_query(string query [, resource link_identifier [, int batch_size]]) Sends a query to "
-        "SQL Server (mixed)",
+    "SQL Server (mixed)",
     "mssql_result(resource result, int row, mixed field) Reads one cell of a result (string)",
     "mssql_rows_affected(resource link_identifier) Counts the rows the last statement changed "
-        "(int)",
+    "(int)",
     "mssql_select_db(string database_name [, resource link_identifier]) Chooses the current "
-        "database (bool)",
+    "database (bool)",
     "mt_getrandmax(void) Gives the largest value mt_rand() can return (int)",
     "mt_rand([int min [, int max]]) Returns a random integer from the Mersenne Twister (int)",
     "mt_srand([int seed [, int mode]]) Seeds the Mersenne Twister (void)",
     "mysql_affected_rows([resource link_identifier]) Counts the rows the last statement changed "
-        "(int)",
+    "(int)",
     "mysql_change_user(string user, string password [, string database [, resource "
-        "link_identifier]]) Logs in as another user on an open connection (int)",
+    "link_identifier]]) Logs in as another user on an open connection (int)",
     "mysql_client_encoding([resource link_identifier]) Names the character set of the connection "
-        "(string)",
+    "(string)",
     "mysql_close([resource link_identifier]) Closes a MySQL connection (bool)",
     "mysql_connect([string server [, string username [, string password [, bool new_link [, int "
-        "client_flags]]]]]) Open a connection to a MySQL Server (resource)",
+    "client_flags]]]]]) Open a connection to a MySQL Server (resource)",
     "mysql_create_db(string database_name [, resource link_identifier]) Creates a database (bool)",
     "mysql_data_seek(resource result, int row_number) Moves to a row of a result (bool)",
     "mysql_db_name(resource result, int row [, mixed field]) Reads a database name from the "
-        "result of mysql_list_dbs() (string)",
+    "result of mysql_list_dbs() (string)",
     "mysql_db_query(string database, string query [, resource link_identifier]) Chooses a "
-        "database and sends a query to it (resource)",
+    "database and sends a query to it (resource)",
     "mysql_drop_db(string database_name [, resource link_identifier]) Deletes a database (bool)",
     "mysql_errno([resource link_identifier]) Gives the number of the last MySQL error (int)",
     "mysql_error([resource link_identifier]) Gives the text of the last MySQL error (string)",
     "mysql_escape_string(string unescaped_string) Escapes a string for use in a query (string)",
     "mysql_fetch_array(resource result [, int result_type]) Fetches a row as an array with names "
-        "and numbers as keys (array)",
+    "and numbers as keys (array)",
     "mysql_fetch_assoc(resource result) Fetches a row as an array keyed by column name (array)",
     "mysql_fetch_field(resource result [, int field_offset]) Describes a column of a result "
-        "(object)",
+    "(object)",
     "mysql_fetch_lengths(resource result) Gives the length of every value of the current row "
-        "(array)",
+    "(array)",
     "mysql_fetch_object(resource result) Fetches a row as an object (object)",
     "mysql_fetch_row(resource result) Fetches a row as a numbered array (array)",
     "mysql_field_flags(resource result, int field_offset) Lists the flags of a column (string)",
     "mysql_field_len(resource result, int field_offset) Gives the declared length of a column "
-        "(int)",
+    "(int)",
     "mysql_field_name(resource result, int field_index) Gives the name of a column (string)",
     "mysql_field_seek(resource result, int field_offset) Moves to a column of a result (bool)",
     "mysql_field_table(resource result, int field_offset) Names the table a column comes from "
-        "(string)",
+    "(string)",
     "mysql_field_type(resource result, int field_offset) Gives the type of a column (string)",
     "mysql_free_result(resource result) Releases a result (bool)",
     "mysql_get_client_info(void) Gives the version of the MySQL client library (string)",
     "mysql_get_host_info([resource link_identifier]) Describes the connection's host and "
-        "transport (string)",
+    "transport (string)",
     "mysql_get_proto_info([resource link_identifier]) Gives the protocol version of the "
-        "connection (int)",
+    "connection (int)",
     "mysql_get_server_info([resource link_identifier]) Gives the version of the MySQL server "
-        "(string)",
+    "(string)",
     "mysql_info([resource link_identifier]) Describes the outcome of the last statement (string)",
     "mysql_insert_id([resource link_identifier]) Gives the id generated by the last insert (int)",
     "mysql_list_dbs([resource link_identifier]) Lists the databases on the server (resource)",
     "mysql_list_fields(string database_name, string table_name [, resource link_identifier]) "
-        "Lists the columns of a table (resource)",
+    "Lists the columns of a table (resource)",
     "mysql_list_processes([resource link_identifier]) Lists the threads running on the server "
-        "(resource)",
+    "(resource)",
     "mysql_list_tables(string database [, resource link_identifier]) Lists the tables of a "
-        "database (resource)",
+    "database (resource)",
     "mysql_num_fields(resource result) Counts the columns of a result (int)",
     "mysql_num_rows(resource result) Counts the rows of a result (int)",
     "mysql_pconnect([string server [, string username [, string password [, int client_flags]]]]) "
-        "Opens a persistent MySQL connection (resource)",
+    "Opens a persistent MySQL connection (resource)",
     "mysql_ping([resource link_identifier]) Checks the connection and reconnects when it was lost "
-        "(bool)",
+    "(bool)",
     "mysql_query(string query [, resource link_identifier]) Sends a query to MySQL (resource)",
     "mysql_real_escape_string(string unescaped_string [, resource link_identifier]) Escapes a "
-        "string for a query with the connection's character set (string)",
+    "string for a query with the connection's character set (string)",
     "mysql_result(resource result, int row [, mixed field]) Reads one cell of a result (string)",
     "mysql_select_db(string database_name [, resource link_identifier]) Chooses the current "
-        "database (bool)",
+    "database (bool)",
     "mysql_stat([resource link_identifier]) Reports the server's status (string)",
     "mysql_tablename(resource result, int i) Reads a table name from the result of "
-        "mysql_list_tables() (string)",
+    "mysql_list_tables() (string)",
     "mysql_thread_id([resource link_identifier]) Gives the server thread id of the connection "
-        "(int)",
+    "(int)",
     "mysql_unbuffered_query(string query [, resource link_identifier]) Sends a query without "
-        "buffering its result rows (resource)",
+    "buffering its result rows (resource)",
     "mysqli_affected_rows(object mysql) Counts the rows the last statement changed (mixed)",
     "mysqli_autocommit(object mysql, bool enable) Turns automatic commits on or off (bool)",
     "mysqli_begin_transaction(object mysql [, int flags [, string name]]) Starts a transaction "
-        "(bool)",
+    "(bool)",
     "mysqli_change_user(object mysql, string username, string password, string database) Logs in "
-        "as another user on an open connection (bool)",
+    "as another user on an open connection (bool)",
     "mysqli_character_set_name(object mysql) Names the character set of the connection (string)",
     "mysqli_close(object mysql) Closes a connection (bool)",
     "mysqli_commit(object mysql [, int flags [, string name]]) Commits the current transaction "
-        "(bool)",
+    "(bool)",
     "mysqli_connect([string hostname [, string username [, string password [, string database [, "
-        "int port [, string socket]]]]]]) Opens a connection to a MySQL server (object)",
+    "int port [, string socket]]]]]]) Opens a connection to a MySQL server (object)",
     "mysqli_connect_errno(void) Gives the error number of the last connection attempt (int)",
     "mysqli_connect_error(void) Gives the error text of the last connection attempt (string)",
     "mysqli_data_seek(object result, int offset) Moves to a row of a result (bool)",
@@ -2424,20 +2424,20 @@ const char* const PhpCatalogue[] = {
     "mysqli_escape_string(object mysql, string string) Escapes a string for a query (string)",
     "mysqli_execute(object statement [, array params]) Runs a prepared statement (bool)",
     "mysqli_execute_query(object mysql, string query [, array params]) Prepares, binds and runs a "
-        "query in one call (mixed)",
+    "query in one call (mixed)",
     "mysqli_fetch_all(object result [, int mode]) Fetches every row of a result (array)",
     "mysqli_fetch_array(object result [, int mode]) Fetches a row as an array with names and "
-        "numbers as keys (array)",
+    "numbers as keys (array)",
     "mysqli_fetch_assoc(object result) Fetches a row as an array keyed by column name (array)",
     "mysqli_fetch_column(object result [, int column]) Fetches one column of the next row (mixed)",
     "mysqli_fetch_field(object result) Describes the next column of a result (object)",
     "mysqli_fetch_field_direct(object result, int index) Describes a column of a result by number "
-        "(object)",
+    "(object)",
     "mysqli_fetch_fields(object result) Describes every column of a result (array)",
     "mysqli_fetch_lengths(object result) Gives the length of every value of the current row "
-        "(array)",
+    "(array)",
     "mysqli_fetch_object(object result [, string class [, array constructor_args]]) Fetches a row "
-        "as an object (object)",
+    "as an object (object)",
     "mysqli_fetch_row(object result) Fetches a row as a numbered array (array)",
     "mysqli_field_count(object mysql) Counts the columns of the last query (int)",
     "mysqli_field_seek(object result, int index) Moves the column cursor of a result (bool)",
@@ -2445,7 +2445,7 @@ const char* const PhpCatalogue[] = {
     "mysqli_free_result(object result) Releases a result (void)",
     "mysqli_get_charset(object mysql) Describes the character set of the connection (object)",
     "mysqli_get_client_info([object mysql]) Gives the version of the client library as text "
-        "(string)",
+    "(string)",
     "mysqli_get_client_stats(void) Reports statistics of the client (array)",
     "mysqli_get_client_version(void) Gives the version of the client library as a number (int)",
     "mysqli_get_connection_stats(object mysql) Reports statistics of the connection (array)",
@@ -2460,7 +2460,7 @@ const char* const PhpCatalogue[] = {
     "mysqli_insert_id(object mysql) Gives the id generated by the last insert (mixed)",
     "mysqli_kill(object mysql, int process_id) Asks the server to stop a thread (bool)",
     "mysqli_more_results(object mysql) Tells whether a multi-statement query has more results "
-        "(bool)",
+    "(bool)",
     "mysqli_multi_query(object mysql, string query) Sends several statements at once (bool)",
     "mysqli_next_result(object mysql) Moves to the next result of a multi-statement query (bool)",
     "mysqli_num_fields(object result) Counts the columns of a result (int)",
@@ -2468,42 +2468,42 @@ const char* const PhpCatalogue[] = {
     "mysqli_options(object mysql, int option, mixed value) Sets a connection option (bool)",
     "mysqli_ping(object mysql) Checks the connection to the server (bool)",
     "mysqli_poll(array &read, array &error, array &reject, int seconds [, int microseconds]) "
-        "Waits for answers to asynchronous queries (int)",
+    "Waits for answers to asynchronous queries (int)",
     "mysqli_prepare(object mysql, string query) Prepares a statement (object)",
     "mysqli_query(object mysql, string query [, int result_mode]) Sends a query (mixed)",
     "mysqli_real_connect(object mysql [, string hostname [, string username [, string password [, "
-        "string database [, int port [, string socket [, int flags]]]]]]]) Connects a connection "
-        "object to a server (bool)",
+    "string database [, int port [, string socket [, int flags]]]]]]]) Connects a connection "
+    "object to a server (bool)",
     "mysqli_real_escape_string(object mysql, string string) Escapes a string for a query with the "
-        "connection's character set (string)",
+    "connection's character set (string)",
     "mysqli_real_query(object mysql, string query) Sends a query without fetching its result "
-        "(bool)",
+    "(bool)",
     "mysqli_reap_async_query(object mysql) Fetches the result of an asynchronous query (mixed)",
     "mysqli_refresh(object mysql, int flags) Flushes tables, caches or logs on the server (bool)",
     "mysqli_release_savepoint(object mysql, string name) Removes a savepoint (bool)",
     "mysqli_report(int flags) Chooses how errors of the extension are reported (bool)",
     "mysqli_rollback(object mysql [, int flags [, string name]]) Rolls back the current "
-        "transaction (bool)",
+    "transaction (bool)",
     "mysqli_savepoint(object mysql, string name) Sets a savepoint in the transaction (bool)",
     "mysqli_select_db(object mysql, string database) Chooses the current database (bool)",
     "mysqli_set_charset(object mysql, string charset) Sets the character set of the connection "
-        "(bool)",
+    "(bool)",
     "mysqli_set_opt(object mysql, int option, mixed value) Sets a connection option (bool)",
     "mysqli_sqlstate(object mysql) Gives the SQLSTATE of the last error (string)",
     "mysqli_ssl_set(object mysql, string key, string certificate, string ca_certificate, string "
-        "ca_path, string cipher_algos) Sets up TLS for a connection (bool)",
+    "ca_path, string cipher_algos) Sets up TLS for a connection (bool)",
     "mysqli_stat(object mysql) Reports the server's status (string)",
     "mysqli_stmt_affected_rows(object statement) Counts the rows a statement changed (mixed)",
     "mysqli_stmt_attr_get(object statement, int attribute) Reads an attribute of a statement (int)",
     "mysqli_stmt_attr_set(object statement, int attribute, int value) Sets an attribute of a "
-        "statement (bool)",
+    "statement (bool)",
     "mysqli_stmt_bind_param(object statement, string types [, mixed ...]) Binds variables to the "
-        "parameters of a statement (bool)",
+    "parameters of a statement (bool)",
     "mysqli_stmt_bind_result(object statement [, mixed ...]) Binds variables to the result "
-        "columns of a statement (bool)",
+    "columns of a statement (bool)",
     "mysqli_stmt_close(object statement) Closes a statement (bool)",
     "mysqli_stmt_data_seek(object statement, int offset) Moves to a row of a stored statement "
-        "result (void)",
+    "result (void)",
     "mysqli_stmt_errno(object statement) Gives the number of the last statement error (int)",
     "mysqli_stmt_error(object statement) Gives the text of the last statement error (string)",
     "mysqli_stmt_error_list(object statement) Lists the errors of the last statement (array)",
@@ -2512,77 +2512,77 @@ const char* const PhpCatalogue[] = {
     "mysqli_stmt_field_count(object statement) Counts the columns of a statement's result (int)",
     "mysqli_stmt_free_result(object statement) Releases the stored result of a statement (void)",
     "mysqli_stmt_get_result(object statement) Returns the result of a statement as a result "
-        "object (object)",
+    "object (object)",
     "mysqli_stmt_get_warnings(object statement) Returns the warnings of a statement (object)",
     "mysqli_stmt_init(object mysql) Creates a statement object for a connection (object)",
     "mysqli_stmt_insert_id(object statement) Gives the id generated by a statement's insert "
-        "(mixed)",
+    "(mixed)",
     "mysqli_stmt_more_results(object statement) Tells whether a statement has more results (bool)",
     "mysqli_stmt_next_result(object statement) Moves to the next result of a statement (bool)",
     "mysqli_stmt_num_rows(object statement) Counts the rows of a stored statement result (mixed)",
     "mysqli_stmt_param_count(object statement) Counts the parameters of a statement (int)",
     "mysqli_stmt_prepare(object statement, string query) Prepares a query on a statement object "
-        "(bool)",
+    "(bool)",
     "mysqli_stmt_reset(object statement) Resets a statement for another run (bool)",
     "mysqli_stmt_result_metadata(object statement) Describes the result columns of a statement "
-        "(object)",
+    "(object)",
     "mysqli_stmt_send_long_data(object statement, int param_num, string data) Sends a parameter "
-        "value in pieces (bool)",
+    "value in pieces (bool)",
     "mysqli_stmt_sqlstate(object statement) Gives the SQLSTATE of the last statement error "
-        "(string)",
+    "(string)",
     "mysqli_stmt_store_result(object statement) Fetches the whole result of a statement into "
-        "memory (bool)",
+    "memory (bool)",
     "mysqli_store_result(object mysql [, int mode]) Fetches the whole result of the last query "
-        "into memory (object)",
+    "into memory (object)",
     "mysqli_thread_id(object mysql) Gives the server thread id of the connection (int)",
     "mysqli_thread_safe(void) Tells whether the client library is thread-safe (bool)",
     "mysqli_use_result(object mysql) Starts reading the result of the last query row by row "
-        "(object)",
+    "(object)",
     "mysqli_warning_count(object mysql) Counts the warnings of the last query (int)",
     "natcasesort(array &array) Sorts in natural order ignoring case (bool)",
     "natsort(array &array) Sorts in natural order (bool)",
     "net_get_interfaces(void) Lists the network interfaces (array)",
     "next(mixed &array) Moves the internal pointer forward and returns the element (mixed)",
     "ngettext(string singular, string plural, int count) Translates a message with plural forms "
-        "(string)",
+    "(string)",
     "nl2br(string string [, bool use_xhtml]) Puts an HTML line break before each newline (string)",
     "nl_langinfo(int item) Reads an item of locale information (string)",
     "normalizer_get_raw_decomposition(string string [, int form]) Returns the decomposition "
-        "mapping of a character (string)",
+    "mapping of a character (string)",
     "normalizer_is_normalized(string string [, int form]) Tells whether text is in a "
-        "normalization form (bool)",
+    "normalization form (bool)",
     "normalizer_normalize(string string [, int form]) Converts text to a normalization form "
-        "(string)",
+    "(string)",
     "number_format(float num [, int decimals [, string decimal_separator [, string "
-        "thousands_separator]]]) Formats a number with grouped thousands (string)",
+    "thousands_separator]]]) Formats a number with grouped thousands (string)",
     "numfmt_create(string locale, int style [, string pattern]) Creates a number formatter "
-        "(object)",
+    "(object)",
     "numfmt_format(object formatter, number num [, int type]) Formats a number (string)",
     "numfmt_format_currency(object formatter, float amount, string currency) Formats an amount of "
-        "a currency (string)",
+    "a currency (string)",
     "numfmt_get_attribute(object formatter, int attribute) Reads a numeric attribute of a number "
-        "formatter (number)",
+    "formatter (number)",
     "numfmt_get_error_code(object formatter) Gives the last error code of a number formatter (int)",
     "numfmt_get_error_message(object formatter) Gives the last error text of a number formatter "
-        "(string)",
+    "(string)",
     "numfmt_get_locale(object formatter [, int type]) Names the locale of a number formatter "
-        "(string)",
+    "(string)",
     "numfmt_get_pattern(object formatter) Returns the pattern of a number formatter (string)",
     "numfmt_get_symbol(object formatter, int symbol) Reads a symbol of a number formatter (string)",
     "numfmt_get_text_attribute(object formatter, int attribute) Reads a text attribute of a "
-        "number formatter (string)",
+    "number formatter (string)",
     "numfmt_parse(object formatter, string string [, int type [, mixed &offset]]) Parses a number "
-        "from text (number)",
+    "from text (number)",
     "numfmt_parse_currency(object formatter, string string, mixed &currency [, mixed &offset]) "
-        "Parses an amount and its currency from text (float)",
+    "Parses an amount and its currency from text (float)",
     "numfmt_set_attribute(object formatter, int attribute, number value) Sets a numeric attribute "
-        "of a number formatter (bool)",
+    "of a number formatter (bool)",
     "numfmt_set_pattern(object formatter, string pattern) Sets the pattern of a number formatter "
-        "(bool)",
+    "(bool)",
     "numfmt_set_symbol(object formatter, int symbol, string value) Sets a symbol of a number "
-        "formatter (bool)",
+    "formatter (bool)",
     "numfmt_set_text_attribute(object formatter, int attribute, string value) Sets a text "
-        "attribute of a number formatter (bool)",
+    "attribute of a number formatter (bool)",
     "ob_clean(void) Discards the contents of the output buffer (bool)",
     "ob_end_clean(void) Discards and closes the output buffer (bool)",
     "ob_end_flush(void) Sends and closes the output buffer (bool)",
@@ -2603,27 +2603,27 @@ const char* const PhpCatalogue[] = {
     "odbc_close(mixed odbc) Closes an ODBC connection (void)",
     "odbc_close_all(void) Closes every ODBC connection (void)",
     "odbc_columnprivileges(mixed odbc, string catalog, string schema, string table, string "
-        "column) Lists the privileges on columns of a table (?)",
+    "column) Lists the privileges on columns of a table (?)",
     "odbc_columns(mixed odbc [, string catalog [, string schema [, string table [, string "
-        "column]]]]) Lists the columns of tables (?)",
+    "column]]]]) Lists the columns of tables (?)",
     "odbc_commit(mixed odbc) Commits the current transaction (bool)",
     "odbc_connect(string dsn, string user, string password [, int cursor_option]) Connects to an "
-        "ODBC data source (?)",
+    "ODBC data source (?)",
     "odbc_connection_string_is_quoted(string str) Tells whether a connection string value is "
-        "quoted (bool)",
+    "quoted (bool)",
     "odbc_connection_string_quote(string str) Quotes a value for a connection string (string)",
     "odbc_connection_string_should_quote(string str) Tells whether a connection string value "
-        "needs quoting (bool)",
+    "needs quoting (bool)",
     "odbc_cursor(mixed statement) Names the cursor of a result (string)",
     "odbc_data_source(mixed odbc, int fetch_type) Lists the configured data sources one by one "
-        "(array)",
+    "(array)",
     "odbc_do(mixed odbc, string query) Runs an SQL statement at once (?)",
     "odbc_error([mixed odbc]) Gives the SQLSTATE of the last ODBC error (string)",
     "odbc_errormsg([mixed odbc]) Gives the text of the last ODBC error (string)",
     "odbc_exec(mixed odbc, string query) Runs an SQL statement at once (?)",
     "odbc_execute(mixed statement [, array params]) Runs a prepared statement (bool)",
     "odbc_fetch_array(mixed statement [, int row]) Fetches a row as an array keyed by column name "
-        "(array)",
+    "(array)",
     "odbc_fetch_into(mixed statement, mixed &array [, int row]) Fetches a row into an array (int)",
     "odbc_fetch_object(mixed statement [, int row]) Fetches a row as an object (object)",
     "odbc_fetch_row(mixed statement [, int row]) Moves to a row of a result (bool)",
@@ -2634,7 +2634,7 @@ const char* const PhpCatalogue[] = {
     "odbc_field_scale(mixed statement, int field) Gives the scale of a column (int)",
     "odbc_field_type(mixed statement, int field) Gives the type of a column (string)",
     "odbc_foreignkeys(mixed odbc, string pk_catalog, string pk_schema, string pk_table, string "
-        "fk_catalog, string fk_schema, string fk_table) Lists foreign keys between tables (?)",
+    "fk_catalog, string fk_schema, string fk_table) Lists foreign keys between tables (?)",
     "odbc_free_result(mixed statement) Releases a result (bool)",
     "odbc_gettypeinfo(mixed odbc [, int data_type]) Lists the data types the source supports (?)",
     "odbc_longreadlen(mixed statement, int length) Sets how much of a long column is read (bool)",
@@ -2642,74 +2642,74 @@ const char* const PhpCatalogue[] = {
     "odbc_num_fields(mixed statement) Counts the columns of a result (int)",
     "odbc_num_rows(mixed statement) Counts the rows of a result (int)",
     "odbc_pconnect(string dsn, string user, string password [, int cursor_option]) Opens a "
-        "persistent ODBC connection (?)",
+    "persistent ODBC connection (?)",
     "odbc_prepare(mixed odbc, string query) Prepares a statement (?)",
     "odbc_primarykeys(mixed odbc, string catalog, string schema, string table) Lists the primary "
-        "key columns of a table (?)",
+    "key columns of a table (?)",
     "odbc_procedurecolumns(mixed odbc [, string catalog [, string schema [, string procedure [, "
-        "string column]]]]) Lists the parameters of stored procedures (?)",
+    "string column]]]]) Lists the parameters of stored procedures (?)",
     "odbc_procedures(mixed odbc [, string catalog [, string schema [, string procedure]]]) Lists "
-        "the stored procedures (?)",
+    "the stored procedures (?)",
     "odbc_result(mixed statement, mixed field) Reads a column of the current row (mixed)",
     "odbc_result_all(mixed statement [, string format]) Prints a result as an HTML table (int)",
     "odbc_rollback(mixed odbc) Rolls back the current transaction (bool)",
     "odbc_setoption(mixed odbc, int which, int option, int value) Sets an option of a connection "
-        "or statement (bool)",
+    "or statement (bool)",
     "odbc_specialcolumns(mixed odbc, int type, string catalog, string schema, string table, int "
-        "scope, int nullable) Lists the columns that identify a row (?)",
+    "scope, int nullable) Lists the columns that identify a row (?)",
     "odbc_statistics(mixed odbc, string catalog, string schema, string table, int unique, int "
-        "accuracy) Lists statistics and indexes of a table (?)",
+    "accuracy) Lists statistics and indexes of a table (?)",
     "odbc_tableprivileges(mixed odbc, string catalog, string schema, string table) Lists the "
-        "privileges on tables (?)",
+    "privileges on tables (?)",
     "odbc_tables(mixed odbc [, string catalog [, string schema [, string table [, string "
-        "types]]]]) Lists the tables of a data source (?)",
+    "types]]]]) Lists the tables of a data source (?)",
     "opcache_compile_file(string filename) Compiles a script into the opcode cache without "
-        "running it (bool)",
+    "running it (bool)",
     "opcache_get_configuration(void) Returns the settings of the opcode cache (array)",
     "opcache_get_status([bool include_scripts]) Reports the state of the opcode cache (array)",
     "opcache_invalidate(string filename [, bool force]) Marks a cached script as out of date "
-        "(bool)",
+    "(bool)",
     "opcache_is_script_cached(string filename) Tells whether a script is in the opcode cache "
-        "(bool)",
+    "(bool)",
     "opcache_reset(void) Empties the opcode cache (bool)",
     "opendir(string directory [, mixed context]) Opens a folder for reading its entries (?)",
     "openlog(string prefix, int flags, int facility) Opens a connection to the system logger "
-        "(bool)",
+    "(bool)",
     "openssl_cipher_iv_length(string cipher_algo) Gives the vector length of a cipher (int)",
     "openssl_cipher_key_length(string cipher_algo) Gives the key length of a cipher (int)",
     "openssl_cms_decrypt(string input_filename, string output_filename, mixed certificate [, "
-        "mixed private_key [, int encoding]]) Decrypts a CMS message (bool)",
+    "mixed private_key [, int encoding]]) Decrypts a CMS message (bool)",
     "openssl_cms_encrypt(string input_filename, string output_filename, mixed certificate, array "
-        "headers [, int flags [, int encoding [, int cipher_algo]]]) Encrypts a CMS message (bool)",
+    "headers [, int flags [, int encoding [, int cipher_algo]]]) Encrypts a CMS message (bool)",
     "openssl_cms_read(string input_filename, mixed &certificates) Extracts the certificates of a "
-        "CMS file (bool)",
+    "CMS file (bool)",
     "openssl_cms_sign(string input_filename, string output_filename, mixed certificate, mixed "
-        "private_key, array headers [, int flags [, int encoding [, string "
-        "untrusted_certificates_filename]]]) Signs a file as a CMS message (bool)",
+    "private_key, array headers [, int flags [, int encoding [, string "
+    "untrusted_certificates_filename]]]) Signs a file as a CMS message (bool)",
     "openssl_cms_verify(string input_filename [, int flags [, string certificates [, array "
-        "ca_info [, string untrusted_certificates_filename [, string content [, string pk7 [, "
-        "string sigfile [, int encoding]]]]]]]]) Checks the signature of a CMS message (bool)",
+    "ca_info [, string untrusted_certificates_filename [, string content [, string pk7 [, "
+    "string sigfile [, int encoding]]]]]]]]) Checks the signature of a CMS message (bool)",
     "openssl_csr_export(mixed csr, mixed &output [, bool no_text]) Writes a signing request as "
-        "text (bool)",
+    "text (bool)",
     "openssl_csr_export_to_file(mixed csr, string output_filename [, bool no_text]) Writes a "
-        "signing request to a file (bool)",
+    "signing request to a file (bool)",
     "openssl_csr_get_public_key(mixed csr [, bool short_names]) Returns the public key of a "
-        "signing request (resource)",
+    "signing request (resource)",
     "openssl_csr_get_subject(mixed csr [, bool short_names]) Returns the subject of a signing "
-        "request (array)",
+    "request (array)",
     "openssl_csr_new(array distinguished_names, mixed &private_key [, array options [, array "
-        "extra_attributes]]) Creates a certificate signing request (mixed)",
+    "extra_attributes]]) Creates a certificate signing request (mixed)",
     "openssl_csr_sign(mixed csr, mixed ca_certificate, mixed private_key, int days [, array "
-        "options [, int serial]]) Signs a request to make a certificate (resource)",
+    "options [, int serial]]) Signs a request to make a certificate (resource)",
     "openssl_decrypt(string data, string cipher_algo, string passphrase [, int options [, string "
-        "iv [, string tag [, string aad]]]]) Decrypts data with a symmetric cipher (string)",
+    "iv [, string tag [, string aad]]]]) Decrypts data with a symmetric cipher (string)",
     "openssl_dh_compute_key(string public_key, resource private_key) Computes a Diffie-Hellman "
-        "shared secret (string)",
+    "shared secret (string)",
     "openssl_digest(string data, string digest_algo [, bool binary]) Computes a digest with an "
-        "OpenSSL algorithm (string)",
+    "OpenSSL algorithm (string)",
     "openssl_encrypt(string data, string cipher_algo, string passphrase [, int options [, string "
-        "iv [, mixed &tag [, string aad [, int tag_length]]]]]) Encrypts data with a symmetric "
-        "cipher (string)",
+    "iv [, mixed &tag [, string aad [, int tag_length]]]]]) Encrypts data with a symmetric "
+    "cipher (string)",
     "openssl_error_string(void) Returns the next message from the OpenSSL error queue (string)",
     "openssl_free_key(resource key) Releases a key (void)",
     "openssl_get_cert_locations(void) Tells where certificate authorities are looked for (array)",
@@ -2717,101 +2717,101 @@ const char* const PhpCatalogue[] = {
     "openssl_get_curve_names(void) Lists the available elliptic curves (array)",
     "openssl_get_md_methods([bool aliases]) Lists the available digest methods (array)",
     "openssl_get_privatekey(mixed private_key [, string passphrase]) Loads a private key "
-        "(resource)",
+    "(resource)",
     "openssl_get_publickey(mixed public_key) Loads a public key (resource)",
     "openssl_open(string data, mixed &output, string encrypted_key, mixed private_key, string "
-        "cipher_algo [, string iv]) Opens data sealed with an envelope key (bool)",
+    "cipher_algo [, string iv]) Opens data sealed with an envelope key (bool)",
     "openssl_pbkdf2(string password, string salt, int key_length, int iterations [, string "
-        "digest_algo]) Derives a key from a password with PBKDF2 (string)",
+    "digest_algo]) Derives a key from a password with PBKDF2 (string)",
     "openssl_pkcs12_export(mixed certificate, mixed &output, mixed private_key, string passphrase "
-        "[, array options]) Writes a certificate and key as PKCS#12 data (bool)",
+    "[, array options]) Writes a certificate and key as PKCS#12 data (bool)",
     "openssl_pkcs12_export_to_file(mixed certificate, string output_filename, mixed private_key, "
-        "string passphrase [, array options]) Writes a certificate and key to a PKCS#12 file "
-        "(bool)",
+    "string passphrase [, array options]) Writes a certificate and key to a PKCS#12 file "
+    "(bool)",
     "openssl_pkcs12_read(string pkcs12, mixed &certificates, string passphrase) Reads PKCS#12 "
-        "data into certificates and a key (bool)",
+    "data into certificates and a key (bool)",
     "openssl_pkcs7_decrypt(string input_filename, string output_filename, mixed certificate [, "
-        "mixed private_key]) Decrypts an S/MIME message (bool)",
+    "mixed private_key]) Decrypts an S/MIME message (bool)",
     "openssl_pkcs7_encrypt(string input_filename, string output_filename, mixed certificate, "
-        "array headers [, int flags [, int cipher_algo]]) Encrypts an S/MIME message (bool)",
+    "array headers [, int flags [, int cipher_algo]]) Encrypts an S/MIME message (bool)",
     "openssl_pkcs7_read(string data, mixed &certificates) Extracts the certificates of PKCS#7 "
-        "data (bool)",
+    "data (bool)",
     "openssl_pkcs7_sign(string input_filename, string output_filename, mixed certificate, mixed "
-        "private_key, array headers [, int flags [, string untrusted_certificates_filename]]) "
-        "Signs an S/MIME message (bool)",
+    "private_key, array headers [, int flags [, string untrusted_certificates_filename]]) "
+    "Signs an S/MIME message (bool)",
     "openssl_pkcs7_verify(string input_filename, int flags [, string "
-        "signers_certificates_filename [, array ca_info [, string untrusted_certificates_filename "
-        "[, string content [, string output_filename]]]]]) Checks the signature of an S/MIME "
-        "message (mixed)",
+    "signers_certificates_filename [, array ca_info [, string untrusted_certificates_filename "
+    "[, string content [, string output_filename]]]]]) Checks the signature of an S/MIME "
+    "message (mixed)",
     "openssl_pkey_derive(mixed public_key, mixed private_key [, int key_length]) Derives a shared "
-        "secret from a key pair (string)",
+    "secret from a key pair (string)",
     "openssl_pkey_export(mixed key, mixed &output [, string passphrase [, array options]]) Writes "
-        "a key as PEM text (bool)",
+    "a key as PEM text (bool)",
     "openssl_pkey_export_to_file(mixed key, string output_filename [, string passphrase [, array "
-        "options]]) Writes a key to a PEM file (bool)",
+    "options]]) Writes a key to a PEM file (bool)",
     "openssl_pkey_free(resource key) Releases a key (void)",
     "openssl_pkey_get_details(resource key) Describes a key (array)",
     "openssl_pkey_get_private(mixed private_key [, string passphrase]) Loads a private key "
-        "(resource)",
+    "(resource)",
     "openssl_pkey_get_public(mixed public_key) Loads a public key (resource)",
     "openssl_pkey_new([array options]) Generates a new key pair (resource)",
     "openssl_private_decrypt(string data, mixed &decrypted_data, mixed private_key [, int "
-        "padding]) Decrypts data with a private key (bool)",
+    "padding]) Decrypts data with a private key (bool)",
     "openssl_private_encrypt(string data, mixed &encrypted_data, mixed private_key [, int "
-        "padding]) Encrypts data with a private key (bool)",
+    "padding]) Encrypts data with a private key (bool)",
     "openssl_public_decrypt(string data, mixed &decrypted_data, mixed public_key [, int padding]) "
-        "Decrypts data with a public key (bool)",
+    "Decrypts data with a public key (bool)",
     "openssl_public_encrypt(string data, mixed &encrypted_data, mixed public_key [, int padding]) "
-        "Encrypts data with a public key (bool)",
+    "Encrypts data with a public key (bool)",
     "openssl_random_pseudo_bytes(int length [, mixed &strong_result]) Returns random bytes from "
-        "OpenSSL (string)",
+    "OpenSSL (string)",
     "openssl_seal(string data, mixed &sealed_data, mixed &encrypted_keys, array public_key, "
-        "string cipher_algo [, mixed &iv]) Encrypts data for several recipients with envelope "
-        "keys (int)",
+    "string cipher_algo [, mixed &iv]) Encrypts data for several recipients with envelope "
+    "keys (int)",
     "openssl_sign(string data, mixed &signature, mixed private_key [, mixed algorithm]) Signs "
-        "data with a private key (bool)",
+    "data with a private key (bool)",
     "openssl_spki_export(string spki) Extracts the public key of an SPKI (string)",
     "openssl_spki_export_challenge(string spki) Extracts the challenge of an SPKI (string)",
     "openssl_spki_new(resource private_key, string challenge [, int digest_algo]) Creates a "
-        "signed public key and challenge (string)",
+    "signed public key and challenge (string)",
     "openssl_spki_verify(string spki) Checks a signed public key and challenge (bool)",
     "openssl_verify(string data, string signature, mixed public_key [, mixed algorithm]) Checks a "
-        "signature with a public key (int)",
+    "signature with a public key (int)",
     "openssl_x509_check_private_key(mixed certificate, mixed private_key) Tells whether a private "
-        "key belongs to a certificate (bool)",
+    "key belongs to a certificate (bool)",
     "openssl_x509_checkpurpose(mixed certificate, int purpose [, array ca_info [, string "
-        "untrusted_certificates_file]]) Tells whether a certificate may be used for a purpose "
-        "(mixed)",
+    "untrusted_certificates_file]]) Tells whether a certificate may be used for a purpose "
+    "(mixed)",
     "openssl_x509_export(mixed certificate, mixed &output [, bool no_text]) Writes a certificate "
-        "as text (bool)",
+    "as text (bool)",
     "openssl_x509_export_to_file(mixed certificate, string output_filename [, bool no_text]) "
-        "Writes a certificate to a file (bool)",
+    "Writes a certificate to a file (bool)",
     "openssl_x509_fingerprint(mixed certificate [, string digest_algo [, bool binary]]) Computes "
-        "the fingerprint of a certificate (string)",
+    "the fingerprint of a certificate (string)",
     "openssl_x509_free(resource certificate) Releases a certificate (void)",
     "openssl_x509_parse(mixed certificate [, bool short_names]) Returns the fields of a "
-        "certificate (array)",
+    "certificate (array)",
     "openssl_x509_read(mixed certificate) Loads a certificate (resource)",
     "openssl_x509_verify(mixed certificate, mixed public_key) Checks the signature of a "
-        "certificate with a public key (int)",
+    "certificate with a public key (int)",
     "ord(string character) Gives the byte value of the first character (int)",
     "output_add_rewrite_var(string name, string value) Adds a name and value to rewritten URLs "
-        "and forms (bool)",
+    "and forms (bool)",
     "output_reset_rewrite_vars(void) Forgets the values added for URL rewriting (bool)",
     "pack(string format [, mixed ...]) Packs values into a binary string (string)",
     "parse_ini_file(string filename [, bool process_sections [, int scanner_mode]]) Reads a "
-        "configuration file into an array (array)",
+    "configuration file into an array (array)",
     "parse_ini_string(string ini_string [, bool process_sections [, int scanner_mode]]) Reads "
-        "configuration text into an array (array)",
+    "configuration text into an array (array)",
     "parse_str(string string, mixed &result) Parses a query string into variables (void)",
     "parse_url(string url [, int component]) Splits a URL into its parts (mixed)",
     "passthru(string command [, mixed &result_code]) Runs a program and passes its raw output "
-        "through (bool)",
+    "through (bool)",
     "password_algos(void) Lists the password hashing algorithms (array)",
     "password_get_info(string hash) Describes a password hash (array)",
     "password_hash(string password, mixed algo [, array options]) Makes a password hash (string)",
     "password_needs_rehash(string hash, mixed algo [, array options]) Tells whether a hash should "
-        "be made again with new options (bool)",
+    "be made again with new options (bool)",
     "password_verify(string password, string hash) Checks a password against a hash (bool)",
     "pathinfo(string path [, int flags]) Splits a path into folder, name and ending (mixed)",
     "pclose(mixed handle) Closes a process pipe opened by popen() (int)",
@@ -2819,102 +2819,102 @@ const char* const PhpCatalogue[] = {
     "pcntl_async_signals([bool enable]) Turns asynchronous signal handling on or off (bool)",
     "pcntl_errno(void) Gives the error number of the last process call (int)",
     "pcntl_exec(string path [, array args [, array env_vars]]) Replaces the current process with "
-        "a program (bool)",
+    "a program (bool)",
     "pcntl_fork(void) Forks the current process (int)",
     "pcntl_get_last_error(void) Gives the error number of the last process call (int)",
     "pcntl_getpriority([int process_id [, int mode]]) Reads the scheduling priority of a process "
-        "(int)",
+    "(int)",
     "pcntl_setpriority(int priority [, int process_id [, int mode]]) Sets the scheduling priority "
-        "of a process (bool)",
+    "of a process (bool)",
     "pcntl_signal(int signal, mixed handler [, bool restart_syscalls]) Installs a handler for a "
-        "signal (bool)",
+    "signal (bool)",
     "pcntl_signal_dispatch(void) Calls the handlers of signals that arrived (bool)",
     "pcntl_signal_get_handler(int signal) Returns the handler of a signal (?)",
     "pcntl_sigprocmask(int mode, array signals [, mixed &old_signals]) Blocks or unblocks signals "
-        "(bool)",
+    "(bool)",
     "pcntl_sigtimedwait(array signals [, mixed &info [, int seconds [, int nanoseconds]]]) Waits "
-        "for a signal with a time limit (int)",
+    "for a signal with a time limit (int)",
     "pcntl_sigwaitinfo(array signals [, mixed &info]) Waits for a signal (int)",
     "pcntl_strerror(int error_code) Describes a process error number (string)",
     "pcntl_unshare(int flags) Moves the process into new namespaces (bool)",
     "pcntl_wait(mixed &status [, int flags [, mixed &resource_usage]]) Waits for a child process "
-        "to end (int)",
+    "to end (int)",
     "pcntl_waitpid(int process_id, mixed &status [, int flags [, mixed &resource_usage]]) Waits "
-        "for a given child process to change state (int)",
+    "for a given child process to change state (int)",
     "pcntl_wexitstatus(int status) Extracts the exit code from a wait status (int)",
     "pcntl_wifcontinued(int status) Tells whether a wait status means the child continued (bool)",
     "pcntl_wifexited(int status) Tells whether a wait status means a normal exit (bool)",
     "pcntl_wifsignaled(int status) Tells whether a wait status means the child was killed by a "
-        "signal (bool)",
+    "signal (bool)",
     "pcntl_wifstopped(int status) Tells whether a wait status means the child is stopped (bool)",
     "pcntl_wstopsig(int status) Extracts the stopping signal from a wait status (int)",
     "pcntl_wtermsig(int status) Extracts the killing signal from a wait status (int)",
     "pdo_drivers(void) Lists the available PDO drivers (array)",
     "pfsockopen(string hostname [, int port [, mixed &error_code [, mixed &error_message [, float "
-        "timeout]]]]) Opens a persistent network connection as a stream (?)",
+    "timeout]]]]) Opens a persistent network connection as a stream (?)",
     "pg_affected_rows(resource result) Counts the rows a statement changed (int)",
     "pg_cancel_query(resource connection) Cancels an asynchronous query (bool)",
     "pg_client_encoding([resource connection]) Names the client encoding of the connection "
-        "(string)",
+    "(string)",
     "pg_clientencoding([resource connection]) Names the client encoding of the connection (string)",
     "pg_close([resource connection]) Closes a PostgreSQL connection (bool)",
     "pg_cmdtuples(resource result) Counts the rows a statement changed (int)",
     "pg_connect(string connection_string [, int flags]) Opens a PostgreSQL connection (resource)",
     "pg_connect_poll(resource connection) Advances a connection that is being opened without "
-        "blocking (int)",
+    "blocking (int)",
     "pg_connection_busy(resource connection) Tells whether the connection is busy (bool)",
     "pg_connection_reset(resource connection) Reconnects a connection (bool)",
     "pg_connection_status(resource connection) Tells the status of a connection (int)",
     "pg_consume_input(resource connection) Reads input waiting on the connection (bool)",
     "pg_convert(resource connection, string table_name, array values [, int flags]) Converts "
-        "array values to suit a table's columns (array)",
+    "array values to suit a table's columns (array)",
     "pg_copy_from(resource connection, string table_name, array rows [, string separator [, "
-        "string null_as]]) Inserts rows into a table from an array (bool)",
+    "string null_as]]) Inserts rows into a table from an array (bool)",
     "pg_copy_to(resource connection, string table_name [, string separator [, string null_as]]) "
-        "Copies the rows of a table into an array (array)",
+    "Copies the rows of a table into an array (array)",
     "pg_dbname([resource connection]) Names the database of the connection (string)",
     "pg_delete(resource connection, string table_name, array conditions [, int flags]) Deletes "
-        "rows matching conditions (mixed)",
+    "rows matching conditions (mixed)",
     "pg_end_copy([resource connection]) Waits for a COPY to finish (bool)",
     "pg_errormessage([resource connection]) Gives the text of the last error on the connection "
-        "(string)",
+    "(string)",
     "pg_escape_bytea(mixed connection [, string string]) Escapes binary data for a bytea column "
-        "(string)",
+    "(string)",
     "pg_escape_identifier(mixed connection [, string string]) Quotes an identifier for a query "
-        "(string)",
+    "(string)",
     "pg_escape_literal(mixed connection [, string string]) Quotes a literal for a query (string)",
     "pg_escape_string(mixed connection [, string string]) Escapes a string for a query (string)",
     "pg_exec(mixed connection [, string query]) Runs a query (resource)",
     "pg_execute(mixed connection, mixed statement_name [, array params]) Runs a prepared "
-        "statement with parameters (resource)",
+    "statement with parameters (resource)",
     "pg_fetch_all(resource result [, int mode]) Fetches every row of a result (array)",
     "pg_fetch_all_columns(resource result [, int field]) Fetches one column of every row (array)",
     "pg_fetch_array(resource result [, int row [, int mode]]) Fetches a row as an array with "
-        "names and numbers as keys (array)",
+    "names and numbers as keys (array)",
     "pg_fetch_assoc(resource result [, int row]) Fetches a row as an array keyed by column name "
-        "(array)",
+    "(array)",
     "pg_fetch_object(resource result [, int row [, string class [, array constructor_args]]]) "
-        "Fetches a row as an object (object)",
+    "Fetches a row as an object (object)",
     "pg_fetch_result(resource result, mixed row [, mixed field]) Reads one cell of a result "
-        "(string)",
+    "(string)",
     "pg_fetch_row(resource result [, int row [, int mode]]) Fetches a row as a numbered array "
-        "(array)",
+    "(array)",
     "pg_field_is_null(resource result, mixed row [, mixed field]) Tells whether a cell is NULL "
-        "(int)",
+    "(int)",
     "pg_field_name(resource result, int field) Gives the name of a column (string)",
     "pg_field_num(resource result, string field) Gives the number of a named column (int)",
     "pg_field_prtlen(resource result, mixed row [, mixed field]) Gives the printed length of a "
-        "cell (int)",
+    "cell (int)",
     "pg_field_size(resource result, int field) Gives the internal size of a column (int)",
     "pg_field_table(resource result, int field [, bool oid_only]) Names the table a column comes "
-        "from (mixed)",
+    "from (mixed)",
     "pg_field_type(resource result, int field) Names the type of a column (string)",
     "pg_field_type_oid(resource result, int field) Gives the type OID of a column (mixed)",
     "pg_fieldisnull(resource result, mixed row [, mixed field]) Tells whether a cell is NULL (int)",
     "pg_fieldname(resource result, int field) Gives the name of a column (string)",
     "pg_fieldnum(resource result, string field) Gives the number of a named column (int)",
     "pg_fieldprtlen(resource result, mixed row [, mixed field]) Gives the printed length of a "
-        "cell (int)",
+    "cell (int)",
     "pg_fieldsize(resource result, int field) Gives the internal size of a column (int)",
     "pg_fieldtype(resource result, int field) Names the type of a column (string)",
     "pg_flush(resource connection) Sends queued output to the server (mixed)",
@@ -2926,23 +2926,23 @@ const char* const PhpCatalogue[] = {
     "pg_getlastoid(resource result) Gives the OID of the last inserted row (mixed)",
     "pg_host([resource connection]) Names the host of the connection (string)",
     "pg_insert(resource connection, string table_name, array values [, int flags]) Inserts a row "
-        "from an array (mixed)",
+    "from an array (mixed)",
     "pg_last_error([resource connection]) Gives the text of the last error on the connection "
-        "(string)",
+    "(string)",
     "pg_last_notice(resource connection [, int mode]) Returns the last notice from the server "
-        "(mixed)",
+    "(mixed)",
     "pg_last_oid(resource result) Gives the OID of the last inserted row (mixed)",
     "pg_lo_close(resource lob) Closes a large object (bool)",
     "pg_lo_create([mixed connection [, mixed oid]]) Creates a large object (mixed)",
     "pg_lo_export(mixed connection [, mixed oid [, mixed filename]]) Saves a large object to a "
-        "file (bool)",
+    "file (bool)",
     "pg_lo_import(mixed connection [, mixed filename [, mixed oid]]) Creates a large object from "
-        "a file (mixed)",
+    "a file (mixed)",
     "pg_lo_open(mixed connection [, mixed oid [, string mode]]) Opens a large object (resource)",
     "pg_lo_read(resource lob [, int length]) Reads from a large object (string)",
     "pg_lo_read_all(resource lob) Sends a whole large object to the output (int)",
     "pg_lo_seek(resource lob, int offset [, int whence]) Moves the position in a large object "
-        "(bool)",
+    "(bool)",
     "pg_lo_tell(resource lob) Tells the position in a large object (int)",
     "pg_lo_truncate(resource lob, int size) Cuts a large object to a size (bool)",
     "pg_lo_unlink(mixed connection [, mixed oid]) Deletes a large object (bool)",
@@ -2950,16 +2950,16 @@ const char* const PhpCatalogue[] = {
     "pg_loclose(resource lob) Closes a large object (bool)",
     "pg_locreate([mixed connection [, mixed oid]]) Creates a large object (mixed)",
     "pg_loexport(mixed connection [, mixed oid [, mixed filename]]) Saves a large object to a "
-        "file (bool)",
+    "file (bool)",
     "pg_loimport(mixed connection [, mixed filename [, mixed oid]]) Creates a large object from a "
-        "file (mixed)",
+    "file (mixed)",
     "pg_loopen(mixed connection [, mixed oid [, string mode]]) Opens a large object (resource)",
     "pg_loread(resource lob [, int length]) Reads from a large object (string)",
     "pg_loreadall(resource lob) Sends a whole large object to the output (int)",
     "pg_lounlink(mixed connection [, mixed oid]) Deletes a large object (bool)",
     "pg_lowrite(resource lob, string data [, int length]) Writes to a large object (int)",
     "pg_meta_data(resource connection, string table_name [, bool extended]) Describes the columns "
-        "of a table (array)",
+    "of a table (array)",
     "pg_num_fields(resource result) Counts the columns of a result (int)",
     "pg_num_rows(resource result) Counts the rows of a result (int)",
     "pg_numfields(resource result) Counts the columns of a result (int)",
@@ -2967,63 +2967,63 @@ const char* const PhpCatalogue[] = {
     "pg_options([resource connection]) Returns the options of the connection (string)",
     "pg_parameter_status(mixed connection [, string name]) Reads a server parameter (string)",
     "pg_pconnect(string connection_string [, int flags]) Opens a persistent PostgreSQL connection "
-        "(resource)",
+    "(resource)",
     "pg_ping([resource connection]) Checks the connection and reconnects when it was lost (bool)",
     "pg_port([resource connection]) Gives the port of the connection (string)",
     "pg_prepare(mixed connection, string statement_name [, string query]) Prepares a named "
-        "statement (resource)",
+    "statement (resource)",
     "pg_put_line(mixed connection [, string query]) Sends a line of COPY data (bool)",
     "pg_query(mixed connection [, string query]) Runs a query (resource)",
     "pg_query_params(mixed connection, mixed query [, array params]) Runs a query with separate "
-        "parameters (resource)",
+    "parameters (resource)",
     "pg_result(resource result, mixed row [, mixed field]) Reads one cell of a result (string)",
     "pg_result_error(resource result) Gives the error text of a result (string)",
     "pg_result_error_field(resource result, int field_code) Reads one field of a result's error "
-        "report (string)",
+    "report (string)",
     "pg_result_seek(resource result, int row) Moves to a row of a result (bool)",
     "pg_result_status(resource result [, int mode]) Tells the status of a result (mixed)",
     "pg_select(resource connection, string table_name, array conditions [, int flags [, int "
-        "mode]]) Selects rows matching conditions (mixed)",
+    "mode]]) Selects rows matching conditions (mixed)",
     "pg_send_execute(resource connection, string statement_name, array params) Starts a prepared "
-        "statement without waiting (mixed)",
+    "statement without waiting (mixed)",
     "pg_send_prepare(resource connection, string statement_name, string query) Prepares a "
-        "statement without waiting (mixed)",
+    "statement without waiting (mixed)",
     "pg_send_query(resource connection, string query) Sends a query without waiting (mixed)",
     "pg_send_query_params(resource connection, string query, array params) Sends a query with "
-        "parameters without waiting (mixed)",
+    "parameters without waiting (mixed)",
     "pg_set_client_encoding(mixed connection [, string encoding]) Sets the client encoding of the "
-        "connection (int)",
+    "connection (int)",
     "pg_set_error_verbosity(mixed connection [, int verbosity]) Chooses how detailed error "
-        "messages are (int)",
+    "messages are (int)",
     "pg_setclientencoding(mixed connection [, string encoding]) Sets the client encoding of the "
-        "connection (int)",
+    "connection (int)",
     "pg_socket(resource connection) Returns the socket of the connection as a stream (?)",
     "pg_trace(string filename [, string mode [, resource connection]]) Starts tracing the "
-        "connection to a file (bool)",
+    "connection to a file (bool)",
     "pg_transaction_status(resource connection) Tells the transaction status of the connection "
-        "(int)",
+    "(int)",
     "pg_tty([resource connection]) Names the debug terminal of the connection (string)",
     "pg_unescape_bytea(string string) Decodes escaped bytea data (string)",
     "pg_untrace([resource connection]) Stops tracing the connection (bool)",
     "pg_update(resource connection, string table_name, array values, array conditions [, int "
-        "flags]) Updates rows matching conditions (mixed)",
+    "flags]) Updates rows matching conditions (mixed)",
     "pg_version([resource connection]) Reports the versions of client, protocol and server (array)",
     "php_ini_loaded_file(void) Names the configuration file that was loaded (string)",
     "php_ini_scanned_files(void) Lists the extra configuration files that were read (string)",
     "php_sapi_name(void) Names the server interface PHP runs under (string)",
     "php_strip_whitespace(string filename) Returns PHP source without comments and extra white "
-        "space (string)",
+    "space (string)",
     "php_uname([string mode]) Describes the operating system PHP runs on (string)",
     "phpcredits([int flags]) Prints the credits of PHP (bool)",
     "phpinfo([int flags]) Prints a report about the PHP configuration (bool)",
     "phpversion([string extension]) Gives the version of PHP or of an extension (string)",
     "pi(void) Returns the value of pi (float)",
     "png2wbmp(string pngname, string wbmpname, int dest_height, int dest_width, int threshold) "
-        "Converts a PNG file to a WBMP file (bool)",
+    "Converts a PNG file to a WBMP file (bool)",
     "popen(string command, string mode) Opens a pipe to or from a process (?)",
     "pos(mixed array) Returns the element the internal pointer is on (mixed)",
     "posix_access(string filename [, int flags]) Tests whether the process may access a file "
-        "(bool)",
+    "(bool)",
     "posix_ctermid(void) Names the controlling terminal (string)",
     "posix_errno(void) Gives the error number of the last POSIX call (int)",
     "posix_get_last_error(void) Gives the error number of the last POSIX call (int)",
@@ -3045,19 +3045,19 @@ const char* const PhpCatalogue[] = {
     "posix_getsid(int process_id) Gives the session id of a process (int)",
     "posix_getuid(void) Gives the real user id (int)",
     "posix_initgroups(string username, int group_id) Sets up the group access list of a user "
-        "(bool)",
+    "(bool)",
     "posix_isatty(mixed file_descriptor) Tells whether a descriptor is a terminal (bool)",
     "posix_kill(int process_id, int signal) Sends a signal to a process (bool)",
     "posix_mkfifo(string filename, int permissions) Creates a named pipe (bool)",
     "posix_mknod(string filename, int flags [, int major [, int minor]]) Creates a special or "
-        "ordinary file node (bool)",
+    "ordinary file node (bool)",
     "posix_setegid(int group_id) Sets the effective group id (bool)",
     "posix_seteuid(int user_id) Sets the effective user id (bool)",
     "posix_setgid(int group_id) Sets the group id (bool)",
     "posix_setpgid(int process_id, int process_group_id) Moves a process into a process group "
-        "(bool)",
+    "(bool)",
     "posix_setrlimit(int resource, int soft_limit, int hard_limit) Sets a resource limit of the "
-        "process (bool)",
+    "process (bool)",
     "posix_setsid(void) Starts a new session with this process as leader (int)",
     "posix_setuid(int user_id) Sets the user id (bool)",
     "posix_strerror(int error_code) Describes a POSIX error number (string)",
@@ -3066,67 +3066,67 @@ const char* const PhpCatalogue[] = {
     "posix_uname(void) Describes the running system (array)",
     "pow(mixed num, mixed exponent) Raises a number to a power (mixed)",
     "preg_filter(mixed pattern, mixed replacement, mixed subject [, int limit [, mixed &count]]) "
-        "Replaces by regular expression, keeping only subjects that matched (mixed)",
+    "Replaces by regular expression, keeping only subjects that matched (mixed)",
     "preg_grep(string pattern, array array [, int flags]) Keeps the array elements that match a "
-        "regular expression (array)",
+    "regular expression (array)",
     "preg_last_error(void) Gives the error code of the last regular expression call (int)",
     "preg_last_error_msg(void) Gives the error text of the last regular expression call (string)",
     "preg_match(string pattern, string subject [, mixed &matches [, int flags [, int offset]]]) "
-        "Matches a regular expression once (int)",
+    "Matches a regular expression once (int)",
     "preg_match_all(string pattern, string subject [, mixed &matches [, int flags [, int "
-        "offset]]]) Finds every match of a regular expression (int)",
+    "offset]]]) Finds every match of a regular expression (int)",
     "preg_quote(string str [, string delimiter]) Escapes the characters that are special in "
-        "regular expressions (string)",
+    "regular expressions (string)",
     "preg_replace(mixed pattern, mixed replacement, mixed subject [, int limit [, mixed &count]]) "
-        "Replaces matches of a regular expression (mixed)",
+    "Replaces matches of a regular expression (mixed)",
     "preg_replace_callback(mixed pattern, callable callback, mixed subject [, int limit [, mixed "
-        "&count [, int flags]]]) Replaces regular expression matches through a callback (mixed)",
+    "&count [, int flags]]]) Replaces regular expression matches through a callback (mixed)",
     "preg_replace_callback_array(array pattern, mixed subject [, int limit [, mixed &count [, int "
-        "flags]]]) Replaces matches of several patterns, each with its callback (mixed)",
+    "flags]]]) Replaces matches of several patterns, each with its callback (mixed)",
     "preg_split(string pattern, string subject [, int limit [, int flags]]) Splits a string at "
-        "matches of a regular expression (array)",
+    "matches of a regular expression (array)",
     "prev(mixed &array) Moves the internal pointer back and returns the element (mixed)",
     "print_r(mixed value [, bool return]) Prints a value in readable form (mixed)",
     "printf(string format [, mixed ...]) Prints formatted text (int)",
     "proc_close(mixed process) Closes a process opened by proc_open() and returns its exit code "
-        "(int)",
+    "(int)",
     "proc_get_status(mixed process) Describes a process opened by proc_open() (array)",
     "proc_nice(int priority) Changes the priority of the process (bool)",
     "proc_open(mixed command, array descriptor_spec, mixed &pipes [, string cwd [, array env_vars "
-        "[, array options]]]) Runs a command with pipes to its input and outputs (?)",
+    "[, array options]]]) Runs a command with pipes to its input and outputs (?)",
     "proc_terminate(mixed process [, int signal]) Sends a signal to a process opened by "
-        "proc_open() (bool)",
+    "proc_open() (bool)",
     "property_exists(mixed object_or_class, string property) Tells whether a class or object has "
-        "a property (bool)",
+    "a property (bool)",
     "ps_add_bookmark(mixed psdoc, mixed string [, mixed parent [, mixed open]]) Adds a bookmark "
-        "to the PostScript document (?)",
+    "to the PostScript document (?)",
     "ps_add_kerning(mixed psdoc, mixed glyphname1, mixed glyphname2, mixed kern [, mixed font]) "
-        "Sets the kerning of a pair of glyphs (?)",
+    "Sets the kerning of a pair of glyphs (?)",
     "ps_add_launchlink(mixed psdoc, mixed llx, mixed lly, mixed urx, mixed ury, mixed filename) "
-        "Adds a link that starts a program (?)",
+    "Adds a link that starts a program (?)",
     "ps_add_ligature(mixed psdoc, mixed glyphname1, mixed glyphname2, mixed glyphname3 [, mixed "
-        "font]) Declares a ligature of glyphs (?)",
+    "font]) Declares a ligature of glyphs (?)",
     "ps_add_locallink(mixed psdoc, mixed llx, mixed lly, mixed urx, mixed ury, mixed page, mixed "
-        "dest) Adds a link to a page of the same document (?)",
+    "dest) Adds a link to a page of the same document (?)",
     "ps_add_note(mixed psdoc, mixed llx, mixed lly, mixed urx, mixed ury, mixed contents, mixed "
-        "title, mixed icon, mixed open) Adds a note annotation (?)",
+    "title, mixed icon, mixed open) Adds a note annotation (?)",
     "ps_add_pdflink(mixed psdoc, mixed llx, mixed lly, mixed urx, mixed ury, mixed filename, "
-        "mixed page, mixed dest) Adds a link to a page of another PDF file (?)",
+    "mixed page, mixed dest) Adds a link to a page of another PDF file (?)",
     "ps_add_weblink(mixed psdoc, mixed llx, mixed lly, mixed urx, mixed ury, mixed url) Adds a "
-        "link to a web address (?)",
+    "link to a web address (?)",
     "ps_arc(mixed psdoc, mixed x-coor, mixed y-coor, mixed radius, mixed start, mixed end) Draws "
-        "an arc counterclockwise (?)",
+    "an arc counterclockwise (?)",
     "ps_arcn(mixed psdoc, mixed x-coor, mixed y-coor, mixed radius, mixed alpha, mixed beta) "
-        "Draws an arc clockwise (?)",
+    "Draws an arc clockwise (?)",
     "ps_begin_font(mixed psdoc, mixed fontname, mixed a, mixed b, mixed c, mixed d, mixed e, "
-        "mixed f [, mixed optlist]) Starts the definition of a Type 3 font (?)",
+    "mixed f [, mixed optlist]) Starts the definition of a Type 3 font (?)",
     "ps_begin_glyph(mixed psdoc, mixed name, mixed wx, mixed llx, mixed lly, mixed urx, mixed "
-        "ury) Starts the definition of a glyph (?)",
+    "ury) Starts the definition of a glyph (?)",
     "ps_begin_page(mixed psdoc, mixed width, mixed height) Starts a new page (?)",
     "ps_begin_pattern(mixed psdoc, mixed width, mixed height, mixed xstep, mixed ystep, mixed "
-        "painttype) Starts the definition of a pattern (?)",
+    "painttype) Starts the definition of a pattern (?)",
     "ps_begin_template(mixed psdoc, mixed width, mixed height) Starts the definition of a "
-        "template (?)",
+    "template (?)",
     "ps_circle(mixed psdoc, mixed x-coor, mixed y-coor, mixed radius) Draws a circle (?)",
     "ps_clip([mixed psdoc]) Clips drawing to the current path (?)",
     "ps_close([mixed psdoc]) Closes the PostScript document (?)",
@@ -3135,7 +3135,7 @@ const char* const PhpCatalogue[] = {
     "ps_closepath_stroke([mixed psdoc]) Closes the current path and draws it (?)",
     "ps_continue_text(mixed psdoc, mixed text) Continues text on the next line (?)",
     "ps_curveto(mixed psdoc, mixed x1, mixed y1, mixed x2, mixed y2, mixed x3, mixed y3) Draws a "
-        "Bezier curve (?)",
+    "Bezier curve (?)",
     "ps_delete([mixed psdoc]) Releases a PostScript document object (?)",
     "ps_end_font([mixed psdoc]) Ends the definition of a font (?)",
     "ps_end_glyph([mixed psdoc]) Ends the definition of a glyph (?)",
@@ -3158,33 +3158,33 @@ const char* const PhpCatalogue[] = {
     "ps_moveto(mixed psdoc, mixed x-coor, mixed y-coor) Sets the current point (?)",
     "ps_new(void) Creates a PostScript document object (?)",
     "ps_open_file(mixed psdoc [, mixed filename]) Opens a file for the document, or memory if "
-        "none is given (?)",
+    "none is given (?)",
     "ps_open_image(mixed psdoc, mixed type, mixed source, mixed data, mixed length, mixed width, "
-        "mixed height, mixed components, mixed bpc, mixed params) Loads an image from data (?)",
+    "mixed height, mixed components, mixed bpc, mixed params) Loads an image from data (?)",
     "ps_open_image_file(mixed psdoc, mixed type, mixed filename, mixed stringparam [, mixed "
-        "intparam]) Loads an image from a file (?)",
+    "intparam]) Loads an image from a file (?)",
     "ps_open_memory_image(mixed psdoc, mixed psimage) Takes over an image made with GD (?)",
     "ps_place_image(mixed psdoc, mixed image, mixed x-coor, mixed y-coor, mixed scale) Draws an "
-        "image on the page (?)",
+    "image on the page (?)",
     "ps_rect(mixed psdoc, mixed x-coor, mixed y-coor, mixed width, mixed height) Draws a "
-        "rectangle (?)",
+    "rectangle (?)",
     "ps_restore([mixed psdoc]) Restores the saved graphics state (?)",
     "ps_rotate(mixed psdoc, mixed angle) Rotates the coordinate system (?)",
     "ps_save([mixed psdoc]) Saves the graphics state (?)",
     "ps_scale(mixed psdoc, mixed x-scale, mixed y-scale) Scales the coordinate system (?)",
     "ps_set_border_color(mixed psdoc, mixed red, mixed green, mixed blue) Sets the border color "
-        "of annotations (?)",
+    "of annotations (?)",
     "ps_set_border_dash(mixed psdoc, mixed black, mixed white) Sets the border dash of "
-        "annotations (?)",
+    "annotations (?)",
     "ps_set_border_style(mixed psdoc, mixed style, mixed width) Sets the border style of "
-        "annotations (?)",
+    "annotations (?)",
     "ps_set_info(mixed psdoc, mixed fieldname, mixed value) Sets a field of the document "
-        "information (?)",
+    "information (?)",
     "ps_set_parameter(mixed psdoc, mixed key, mixed value) Sets a text parameter (?)",
     "ps_set_text_pos(mixed psdoc, mixed x-coor, mixed y-coor) Sets where text is drawn next (?)",
     "ps_set_value(mixed psdoc, mixed key, mixed value) Sets a numeric value (?)",
     "ps_setcolor(mixed psdoc, mixed type, mixed colorspace, mixed c1, mixed c2, mixed c3, mixed "
-        "c4) Sets the fill or stroke color (?)",
+    "c4) Sets the fill or stroke color (?)",
     "ps_setdash(mixed psdoc, mixed black, mixed white) Sets a simple dash pattern (?)",
     "ps_setflat(mixed psdoc, mixed value) Sets the flatness of curves (?)",
     "ps_setfont(mixed psdoc, mixed font, mixed fontsize) Sets the font for text output (?)",
@@ -3195,90 +3195,90 @@ const char* const PhpCatalogue[] = {
     "ps_setoverprintmode(mixed psdoc, mixed mode) Sets the overprint mode (?)",
     "ps_setpolydash(mixed psdoc, mixed darray) Sets a complex dash pattern (?)",
     "ps_shading(mixed psdoc, mixed type, mixed x0, mixed y0, mixed x1, mixed y1, mixed c1, mixed "
-        "c2, mixed c3, mixed c4, mixed optlist) Creates a shading (?)",
+    "c2, mixed c3, mixed c4, mixed optlist) Creates a shading (?)",
     "ps_shading_pattern(mixed psdoc, mixed psshading) Creates a pattern from a shading (?)",
     "ps_shfill(mixed psdoc, mixed psshading) Fills an area with a shading (?)",
     "ps_show(mixed psdoc, mixed text) Draws text at the current position (?)",
     "ps_show2(mixed psdoc, mixed text, mixed length) Draws part of a text at the current position "
-        "(?)",
+    "(?)",
     "ps_show_boxed(mixed psdoc, mixed text, mixed x-coor, mixed y-coor, mixed width, mixed "
-        "height, mixed mode [, mixed feature]) Draws text fitted into a box (?)",
+    "height, mixed mode [, mixed feature]) Draws text fitted into a box (?)",
     "ps_show_xy(mixed psdoc, mixed text, mixed x-coor, mixed y-coor) Draws text at a position (?)",
     "ps_show_xy2(mixed psdoc, mixed text, mixed length, mixed x-coor, mixed y-coor) Draws part of "
-        "a text at a position (?)",
+    "a text at a position (?)",
     "ps_string_geometry(mixed psdoc, mixed text [, mixed font [, mixed size]]) Measures the "
-        "width, ascender and descender of text (?)",
+    "width, ascender and descender of text (?)",
     "ps_stringwidth(mixed psdoc, mixed text [, mixed font [, mixed size]]) Measures the width of "
-        "text (?)",
+    "text (?)",
     "ps_stroke([mixed psdoc]) Draws the current path (?)",
     "ps_symbol(mixed psdoc, mixed ord) Draws a glyph by its code (?)",
     "ps_symbol_name(mixed psdoc, mixed ord [, mixed font]) Names the glyph of a code (?)",
     "ps_symbol_width(mixed psdoc, mixed ord [, mixed font [, mixed width]]) Measures the glyph of "
-        "a code (?)",
+    "a code (?)",
     "ps_translate(mixed psdoc, mixed x-coor, mixed y-coor) Moves the origin of the coordinate "
-        "system (?)",
+    "system (?)",
     "pspell_add_to_personal(resource dictionary, string word) Adds a word to the personal word "
-        "list (bool)",
+    "list (bool)",
     "pspell_add_to_session(resource dictionary, string word) Accepts a word for the rest of this "
-        "session (bool)",
+    "session (bool)",
     "pspell_check(resource dictionary, string word) Tells whether a word is spelled correctly "
-        "(bool)",
+    "(bool)",
     "pspell_clear_session(resource dictionary) Forgets the words accepted in this session (bool)",
     "pspell_config_create(string language [, string spelling [, string jargon [, string "
-        "encoding]]]) Creates a spelling configuration (resource)",
+    "encoding]]]) Creates a spelling configuration (resource)",
     "pspell_config_data_dir(resource config, string directory) Sets the folder of language data "
-        "files (bool)",
+    "files (bool)",
     "pspell_config_dict_dir(resource config, string directory) Sets the folder of word lists "
-        "(bool)",
+    "(bool)",
     "pspell_config_ignore(resource config, int min_length) Ignores words shorter than a length "
-        "(bool)",
+    "(bool)",
     "pspell_config_mode(resource config, int mode) Sets how many suggestions are made (bool)",
     "pspell_config_personal(resource config, string filename) Sets the personal word list file "
-        "(bool)",
+    "(bool)",
     "pspell_config_repl(resource config, string filename) Sets the file that stores replacement "
-        "pairs (bool)",
+    "pairs (bool)",
     "pspell_config_runtogether(resource config, bool allow) Allows words written together (bool)",
     "pspell_config_save_repl(resource config, bool save) Sets whether replacement pairs are saved "
-        "with the word list (bool)",
+    "with the word list (bool)",
     "pspell_new(string language [, string spelling [, string jargon [, string encoding [, int "
-        "mode]]]]) Opens a dictionary (resource)",
+    "mode]]]]) Opens a dictionary (resource)",
     "pspell_new_config(resource config) Opens a dictionary from a configuration (resource)",
     "pspell_new_personal(string filename, string language [, string spelling [, string jargon [, "
-        "string encoding [, int mode]]]]) Opens a dictionary with a personal word list (resource)",
+    "string encoding [, int mode]]]]) Opens a dictionary with a personal word list (resource)",
     "pspell_save_wordlist(resource dictionary) Saves the personal word list (bool)",
     "pspell_store_replacement(resource dictionary, string misspelled, string correct) Remembers a "
-        "correction for a misspelled word (bool)",
+    "correction for a misspelled word (bool)",
     "pspell_suggest(resource dictionary, string word) Suggests spellings for a word (array)",
     "putenv(string assignment) Sets an environment variable (bool)",
     "quoted_printable_decode(string string) Decodes quoted-printable text (string)",
     "quoted_printable_encode(string string) Encodes text as quoted-printable (string)",
     "quotemeta(string string) Escapes the characters special in regular expressions with "
-        "backslashes (string)",
+    "backslashes (string)",
     "rad2deg(float num) Converts radians to degrees (float)",
     "rand([int min [, int max]]) Returns a pseudo-random integer (int)",
     "random_bytes(int length) Returns cryptographically secure random bytes (string)",
     "random_int(int min, int max) Returns a cryptographically secure random integer in a range "
-        "(int)",
+    "(int)",
     "range(mixed start, mixed end [, number step]) Makes an array of a range of values (array)",
     "rawurldecode(string string) Decodes percent-encoded text (string)",
     "rawurlencode(string string) Percent-encodes text following RFC 3986 (string)",
     "read_exif_data(string filename [, string sections [, bool arrays [, bool thumbnail]]]) Reads "
-        "the EXIF headers of an image (array)",
+    "the EXIF headers of an image (array)",
     "readdir([mixed dir_handle]) Reads the next entry of a folder (string)",
     "readfile(string filename [, bool use_include_path [, mixed context]]) Sends a file to the "
-        "output (int)",
+    "output (int)",
     "readgzfile(string filename [, int use_include_path]) Sends a gzip file's uncompressed "
-        "content to the output (int)",
+    "content to the output (int)",
     "readline([string prompt]) Reads a line from the user with editing (string)",
     "readline_add_history(string prompt) Adds a line to the input history (bool)",
     "readline_callback_handler_install(string prompt, callable callback) Starts reading a line in "
-        "the background, calling back when done (bool)",
+    "the background, calling back when done (bool)",
     "readline_callback_handler_remove(void) Stops background line reading (bool)",
     "readline_callback_read_char(void) Reads a character for the background line reader (void)",
     "readline_clear_history(void) Empties the input history (bool)",
     "readline_completion_function(callable callback) Sets the function that completes input (bool)",
     "readline_info([string var_name [, mixed value]]) Sets or reads internal readline variables "
-        "(mixed)",
+    "(mixed)",
     "readline_list_history(void) Lists the input history (array)",
     "readline_on_new_line(void) Tells readline the cursor is on a new line (void)",
     "readline_read_history([string filename]) Loads the input history from a file (bool)",
@@ -3289,20 +3289,20 @@ const char* const PhpCatalogue[] = {
     "realpath_cache_get(void) Returns the entries of the path cache (array)",
     "realpath_cache_size(void) Gives the memory used by the path cache (int)",
     "register_shutdown_function(callable callback [, mixed ...]) Registers a function to run when "
-        "the script ends (void)",
+    "the script ends (void)",
     "register_tick_function(callable callback [, mixed ...]) Registers a function to run on every "
-        "tick (bool)",
+    "tick (bool)",
     "rename(string from, string to [, mixed context]) Renames or moves a file (bool)",
     "reset(mixed &array) Moves the internal pointer to the first element and returns it (mixed)",
     "resourcebundle_count(object bundle) Counts the entries of a resource bundle (int)",
     "resourcebundle_create(string locale, string bundle [, bool fallback]) Opens a resource "
-        "bundle (object)",
+    "bundle (object)",
     "resourcebundle_get(object bundle, mixed index [, bool fallback]) Reads an entry of a "
-        "resource bundle (mixed)",
+    "resource bundle (mixed)",
     "resourcebundle_get_error_code(object bundle) Gives the last error code of a resource bundle "
-        "(int)",
+    "(int)",
     "resourcebundle_get_error_message(object bundle) Gives the last error text of a resource "
-        "bundle (string)",
+    "bundle (string)",
     "resourcebundle_locales(string bundle) Lists the locales a bundle is available in (array)",
     "restore_error_handler(void) Goes back to the previous error handler (bool)",
     "restore_exception_handler(void) Goes back to the previous exception handler (bool)",
@@ -3320,7 +3320,7 @@ const char* const PhpCatalogue[] = {
     "rrd_last(mixed file) Gives the time of the last update (?)",
     "rrd_lastupdate(mixed file) Returns the values of the last update (?)",
     "rrd_restore(mixed xml_file, mixed rrd_file [, mixed options]) Rebuilds a round robin "
-        "database from an XML dump (?)",
+    "database from an XML dump (?)",
     "rrd_tune(mixed file, mixed options) Changes settings of a round robin database (?)",
     "rrd_update(mixed file, mixed options) Adds values to a round robin database (?)",
     "rrd_version(void) Gives the version of the RRD library (?)",
@@ -3328,19 +3328,19 @@ const char* const PhpCatalogue[] = {
     "rrdc_disconnect(void) Closes the connection to the RRD caching daemon (?)",
     "rsort(array &array [, int flags]) Sorts in descending order (bool)",
     "rtrim(string string [, string characters]) Removes trailing white space or other characters "
-        "(string)",
+    "(string)",
     "scandir(string directory [, int sorting_order [, mixed context]]) Lists the entries of a "
-        "folder (array)",
+    "folder (array)",
     "sem_acquire(resource semaphore [, bool non_blocking]) Waits for and takes a semaphore (bool)",
     "sem_get(int key [, int max_acquire [, int permissions [, bool auto_release]]]) Creates or "
-        "opens a semaphore (resource)",
+    "opens a semaphore (resource)",
     "sem_release(resource semaphore) Gives back a semaphore (bool)",
     "sem_remove(resource semaphore) Deletes a semaphore (bool)",
     "serialize(mixed value) Turns a value into storable text (string)",
     "session_abort(void) Drops the changes to the session data and ends the session (bool)",
     "session_cache_expire([int value]) Sets or reads the cache lifetime of session pages (int)",
     "session_cache_limiter([string value]) Sets or reads the cache headers sent with sessions "
-        "(string)",
+    "(string)",
     "session_commit(void) Writes the session data and ends the session (bool)",
     "session_create_id([string prefix]) Makes a new session id (string)",
     "session_decode(string data) Loads session data from encoded text (bool)",
@@ -3350,7 +3350,7 @@ const char* const PhpCatalogue[] = {
     "session_get_cookie_params(void) Reads the parameters of the session cookie (array)",
     "session_id([string id]) Sets or reads the current session id (string)",
     "session_is_registered(string name) Tells whether a variable is registered in the session "
-        "(bool)",
+    "(bool)",
     "session_module_name([string module]) Sets or reads the session storage module (string)",
     "session_name([string name]) Sets or reads the session name (string)",
     "session_regenerate_id([bool delete_old_session]) Gives the session a new id (bool)",
@@ -3359,36 +3359,36 @@ const char* const PhpCatalogue[] = {
     "session_reset(void) Reloads the session data from storage (bool)",
     "session_save_path([string path]) Sets or reads where session data are stored (string)",
     "session_set_cookie_params(mixed lifetime_or_options [, string path [, string domain [, bool "
-        "secure [, bool httponly]]]]) Sets the parameters of the session cookie (bool)",
+    "secure [, bool httponly]]]]) Sets the parameters of the session cookie (bool)",
     "session_set_save_handler(mixed open [, mixed close [, callable read [, callable write [, "
-        "callable destroy [, callable gc [, callable create_sid [, callable validate_sid [, "
-        "callable update_timestamp]]]]]]]]) Installs functions that store session data (bool)",
+    "callable destroy [, callable gc [, callable create_sid [, callable validate_sid [, "
+    "callable update_timestamp]]]]]]]]) Installs functions that store session data (bool)",
     "session_start([array options]) Starts a session or resumes the current one (bool)",
     "session_status(void) Tells whether sessions are enabled and whether one is active (int)",
     "session_unregister(string name) Removes a variable from the session (bool)",
     "session_unset(void) Clears all session variables (bool)",
     "session_write_close(void) Writes the session data and ends the session (bool)",
     "set_error_handler(callable callback [, int error_levels]) Installs a function that handles "
-        "errors (?)",
+    "errors (?)",
     "set_exception_handler(callable callback) Installs a function for exceptions that nothing "
-        "catches (?)",
+    "catches (?)",
     "set_file_buffer(mixed stream, int size) Sets the write buffer size of a stream (int)",
     "set_include_path(string include_path) Sets the include path (string)",
     "set_magic_quotes_runtime(int new_setting) Turns automatic escaping of data read at run time "
-        "on or off (bool)",
+    "on or off (bool)",
     "set_time_limit(int seconds) Sets how long the script may run (bool)",
     "setcookie(string name [, string value [, mixed expires_or_options [, string path [, string "
-        "domain [, bool secure [, bool httponly]]]]]]) Sends a cookie (bool)",
+    "domain [, bool secure [, bool httponly]]]]]]) Sends a cookie (bool)",
     "setlocale(int category, mixed locales [, mixed ...]) Sets locale information (string)",
     "setrawcookie(string name [, string value [, mixed expires_or_options [, string path [, "
-        "string domain [, bool secure [, bool httponly]]]]]]) Sends a cookie without encoding its "
-        "value (bool)",
+    "string domain [, bool secure [, bool httponly]]]]]]) Sends a cookie without encoding its "
+    "value (bool)",
     "settype(mixed &var, string type) Changes the type of a variable (bool)",
     "sha1(string string [, bool binary]) Computes the SHA-1 digest of a string (string)",
     "sha1_file(string filename [, bool binary]) Computes the SHA-1 digest of a file (string)",
     "shell_exec(string command) Runs a command through the shell and returns its output (string)",
     "shm_attach(int key [, int size [, int permissions]]) Creates or opens a shared memory "
-        "segment (resource)",
+    "segment (resource)",
     "shm_detach(resource shm) Detaches from a shared memory segment (bool)",
     "shm_get_var(resource shm, int key) Reads a variable from shared memory (mixed)",
     "shm_has_var(resource shm, int key) Tells whether a variable is in shared memory (bool)",
@@ -3398,56 +3398,56 @@ const char* const PhpCatalogue[] = {
     "shmop_close(resource shmop) Closes a shared memory block (void)",
     "shmop_delete(resource shmop) Marks a shared memory block for deletion (bool)",
     "shmop_open(int key, string mode, int permissions, int size) Creates or opens a shared memory "
-        "block (resource)",
+    "block (resource)",
     "shmop_read(resource shmop, int offset, int size) Reads from a shared memory block (string)",
     "shmop_size(resource shmop) Gives the size of a shared memory block (int)",
     "shmop_write(resource shmop, string data, int offset) Writes to a shared memory block (int)",
     "show_source(string filename [, bool return]) Shows a PHP file with syntax colors (mixed)",
     "shuffle(array &array) Puts the elements of an array in random order (bool)",
     "similar_text(string string1, string string2 [, mixed &percent]) Measures how similar two "
-        "strings are (int)",
+    "strings are (int)",
     "simplexml_import_dom(object node [, string class_name]) Turns a DOM node into a SimpleXML "
-        "element (object)",
+    "element (object)",
     "simplexml_load_file(string filename [, string class_name [, int options [, string "
-        "namespace_or_prefix [, bool is_prefix]]]]) Reads an XML file into a SimpleXML element "
-        "(object)",
+    "namespace_or_prefix [, bool is_prefix]]]]) Reads an XML file into a SimpleXML element "
+    "(object)",
     "simplexml_load_string(string data [, string class_name [, int options [, string "
-        "namespace_or_prefix [, bool is_prefix]]]]) Parses XML text into a SimpleXML element "
-        "(object)",
+    "namespace_or_prefix [, bool is_prefix]]]]) Parses XML text into a SimpleXML element "
+    "(object)",
     "sin(float num) Gives the sine of an angle in radians (float)",
     "sinh(float num) Gives the hyperbolic sine (float)",
     "sizeof(mixed value [, int mode]) Counts the elements of an array or countable object (int)",
     "sleep(int seconds) Pauses for some seconds (int)",
     "snmp2_get(string hostname, string community, mixed object_id [, int timeout [, int "
-        "retries]]) Reads an SNMP object with version 2c (mixed)",
+    "retries]]) Reads an SNMP object with version 2c (mixed)",
     "snmp2_getnext(string hostname, string community, mixed object_id [, int timeout [, int "
-        "retries]]) Reads the SNMP object after a given one with version 2c (mixed)",
+    "retries]]) Reads the SNMP object after a given one with version 2c (mixed)",
     "snmp2_real_walk(string hostname, string community, mixed object_id [, int timeout [, int "
-        "retries]]) Reads a subtree of SNMP objects with their ids, version 2c (array)",
+    "retries]]) Reads a subtree of SNMP objects with their ids, version 2c (array)",
     "snmp2_set(string hostname, string community, mixed object_id, mixed type, mixed value [, int "
-        "timeout [, int retries]]) Sets an SNMP object with version 2c (bool)",
+    "timeout [, int retries]]) Sets an SNMP object with version 2c (bool)",
     "snmp2_walk(string hostname, string community, mixed object_id [, int timeout [, int "
-        "retries]]) Reads a subtree of SNMP objects with version 2c (array)",
+    "retries]]) Reads a subtree of SNMP objects with version 2c (array)",
     "snmp3_get(string hostname, string security_name, string security_level, string "
-        "auth_protocol, string auth_passphrase, string privacy_protocol, string "
-        "privacy_passphrase, mixed object_id [, int timeout [, int retries]]) Reads an SNMP "
-        "object with version 3 (mixed)",
+    "auth_protocol, string auth_passphrase, string privacy_protocol, string "
+    "privacy_passphrase, mixed object_id [, int timeout [, int retries]]) Reads an SNMP "
+    "object with version 3 (mixed)",
     "snmp3_getnext(string hostname, string security_name, string security_level, string "
-        "auth_protocol, string auth_passphrase, string privacy_protocol, string "
-        "privacy_passphrase, mixed object_id [, int timeout [, int retries]]) Reads the SNMP "
-        "object after a given one with version 3 (mixed)",
+    "auth_protocol, string auth_passphrase, string privacy_protocol, string "
+    "privacy_passphrase, mixed object_id [, int timeout [, int retries]]) Reads the SNMP "
+    "object after a given one with version 3 (mixed)",
     "snmp3_real_walk(string hostname, string security_name, string security_level, string "
-        "auth_protocol, string auth_passphrase, string privacy_protocol, string "
-        "privacy_passphrase, mixed object_id [, int timeout [, int retries]]) Reads a subtree of "
-        "SNMP objects with their ids, version 3 (array)",
+    "auth_protocol, string auth_passphrase, string privacy_protocol, string "
+    "privacy_passphrase, mixed object_id [, int timeout [, int retries]]) Reads a subtree of "
+    "SNMP objects with their ids, version 3 (array)",
     "snmp3_set(string hostname, string security_name, string security_level, string "
-        "auth_protocol, string auth_passphrase, string privacy_protocol, string "
-        "privacy_passphrase, mixed object_id, mixed type, mixed value [, int timeout [, int "
-        "retries]]) Sets an SNMP object with version 3 (bool)",
+    "auth_protocol, string auth_passphrase, string privacy_protocol, string "
+    "privacy_passphrase, mixed object_id, mixed type, mixed value [, int timeout [, int "
+    "retries]]) Sets an SNMP object with version 3 (bool)",
     "snmp3_walk(string hostname, string security_name, string security_level, string "
-        "auth_protocol, string auth_passphrase, string privacy_protocol, string "
-        "privacy_passphrase, mixed object_id [, int timeout [, int retries]]) Reads a subtree of "
-        "SNMP objects with version 3 (array)",
+    "auth_protocol, string auth_passphrase, string privacy_protocol, string "
+    "privacy_passphrase, mixed object_id [, int timeout [, int retries]]) Reads a subtree of "
+    "SNMP objects with version 3 (array)",
     "snmp_get_quick_print(void) Tells whether quick print is on (bool)",
     "snmp_get_valueretrieval(void) Tells how SNMP values are returned (int)",
     "snmp_read_mib(string filename) Loads a MIB file (bool)",
@@ -3457,249 +3457,249 @@ const char* const PhpCatalogue[] = {
     "snmp_set_quick_print(bool enable) Turns quick print on or off (bool)",
     "snmp_set_valueretrieval(int method) Chooses how SNMP values are returned (bool)",
     "snmpget(string hostname, string community, mixed object_id [, int timeout [, int retries]]) "
-        "Reads an SNMP object (mixed)",
+    "Reads an SNMP object (mixed)",
     "snmpgetnext(string hostname, string community, mixed object_id [, int timeout [, int "
-        "retries]]) Reads the SNMP object after a given one (mixed)",
+    "retries]]) Reads the SNMP object after a given one (mixed)",
     "snmprealwalk(string hostname, string community, mixed object_id [, int timeout [, int "
-        "retries]]) Reads a subtree of SNMP objects with their ids (array)",
+    "retries]]) Reads a subtree of SNMP objects with their ids (array)",
     "snmpset(string hostname, string community, mixed object_id, mixed type, mixed value [, int "
-        "timeout [, int retries]]) Sets an SNMP object (bool)",
+    "timeout [, int retries]]) Sets an SNMP object (bool)",
     "snmpwalk(string hostname, string community, mixed object_id [, int timeout [, int retries]]) "
-        "Reads a subtree of SNMP objects (array)",
+    "Reads a subtree of SNMP objects (array)",
     "snmpwalkoid(string hostname, string community, mixed object_id [, int timeout [, int "
-        "retries]]) Reads a subtree of SNMP objects keyed by id (array)",
+    "retries]]) Reads a subtree of SNMP objects keyed by id (array)",
     "socket_accept(resource socket) Accepts a connection on a listening socket (resource)",
     "socket_addrinfo_bind(resource address) Creates a socket bound to a looked-up address "
-        "(resource)",
+    "(resource)",
     "socket_addrinfo_connect(resource address) Creates a socket connected to a looked-up address "
-        "(resource)",
+    "(resource)",
     "socket_addrinfo_explain(resource address) Describes a looked-up address (array)",
     "socket_addrinfo_lookup(string host [, string service [, array hints]]) Looks up the "
-        "addresses of a host and service (array)",
+    "addresses of a host and service (array)",
     "socket_bind(resource socket, string address [, int port]) Binds a socket to an address (bool)",
     "socket_clear_error([resource socket]) Clears the error of a socket (void)",
     "socket_close(resource socket) Closes a socket (void)",
     "socket_cmsg_space(int level, int type [, int num]) Computes the buffer size for control "
-        "messages (int)",
+    "messages (int)",
     "socket_connect(resource socket, string address [, int port]) Connects a socket (bool)",
     "socket_create(int domain, int type, int protocol) Creates a socket (resource)",
     "socket_create_listen(int port [, int backlog]) Creates a socket listening on a port "
-        "(resource)",
+    "(resource)",
     "socket_create_pair(int domain, int type, int protocol, mixed &pair) Creates two connected "
-        "sockets (bool)",
+    "sockets (bool)",
     "socket_export_stream(resource socket) Wraps a socket as a stream (?)",
     "socket_get_option(resource socket, int level, int option) Reads a socket option (mixed)",
     "socket_get_status(mixed stream) Describes a stream (array)",
     "socket_getopt(resource socket, int level, int option) Reads a socket option (mixed)",
     "socket_getpeername(resource socket, mixed &address [, mixed &port]) Returns the address of "
-        "the other end (bool)",
+    "the other end (bool)",
     "socket_getsockname(resource socket, mixed &address [, mixed &port]) Returns the local "
-        "address of a socket (bool)",
+    "address of a socket (bool)",
     "socket_import_stream(mixed stream) Turns a stream into a socket (resource)",
     "socket_last_error([resource socket]) Gives the last error number of a socket (int)",
     "socket_listen(resource socket [, int backlog]) Makes a socket listen for connections (bool)",
     "socket_read(resource socket, int length [, int mode]) Reads from a socket (string)",
     "socket_recv(resource socket, mixed &data, int length, int flags) Receives data on a "
-        "connected socket (int)",
+    "connected socket (int)",
     "socket_recvfrom(resource socket, mixed &data, int length, int flags, mixed &address [, mixed "
-        "&port]) Receives data with the sender's address (int)",
+    "&port]) Receives data with the sender's address (int)",
     "socket_recvmsg(resource socket, array &message [, int flags]) Receives a message with "
-        "control data (int)",
+    "control data (int)",
     "socket_select(array &read, array &write, array &except, int seconds [, int microseconds]) "
-        "Waits until sockets can be read or written (int)",
+    "Waits until sockets can be read or written (int)",
     "socket_send(resource socket, string data, int length, int flags) Sends data on a connected "
-        "socket (int)",
+    "socket (int)",
     "socket_sendmsg(resource socket, array message [, int flags]) Sends a message with control "
-        "data (int)",
+    "data (int)",
     "socket_sendto(resource socket, string data, int length, int flags, string address [, int "
-        "port]) Sends data to an address (int)",
+    "port]) Sends data to an address (int)",
     "socket_set_block(resource socket) Puts a socket into blocking mode (bool)",
     "socket_set_blocking(mixed stream, bool enable) Switches a stream between blocking and "
-        "non-blocking mode (bool)",
+    "non-blocking mode (bool)",
     "socket_set_nonblock(resource socket) Puts a socket into non-blocking mode (bool)",
     "socket_set_option(resource socket, int level, int option, mixed value) Sets a socket option "
-        "(bool)",
+    "(bool)",
     "socket_set_timeout(mixed stream, int seconds [, int microseconds]) Sets the timeout of a "
-        "stream (bool)",
+    "stream (bool)",
     "socket_setopt(resource socket, int level, int option, mixed value) Sets a socket option "
-        "(bool)",
+    "(bool)",
     "socket_shutdown(resource socket [, int mode]) Shuts down reading, writing or both on a "
-        "socket (bool)",
+    "socket (bool)",
     "socket_strerror(int error_code) Describes a socket error number (string)",
     "socket_write(resource socket, string data [, int length]) Writes to a socket (int)",
     "sodium_add(string &string1, string string2) Adds two large numbers stored little-endian "
-        "(void)",
+    "(void)",
     "sodium_base642bin(string string, int id [, string ignore]) Decodes base64 text (string)",
     "sodium_bin2base64(string string, int id) Encodes binary data as base64 (string)",
     "sodium_bin2hex(string string) Encodes binary data as hexadecimal in constant time (string)",
     "sodium_compare(string string1, string string2) Compares two large numbers in constant time "
-        "(int)",
+    "(int)",
     "sodium_crypto_aead_aes256gcm_decrypt(string ciphertext, string additional_data, string "
-        "nonce, string key) Opens a message sealed with AES-256-GCM (string)",
+    "nonce, string key) Opens a message sealed with AES-256-GCM (string)",
     "sodium_crypto_aead_aes256gcm_encrypt(string message, string additional_data, string nonce, "
-        "string key) Seals a message with AES-256-GCM (string)",
+    "string key) Seals a message with AES-256-GCM (string)",
     "sodium_crypto_aead_aes256gcm_is_available(void) Tells whether the processor supports "
-        "AES-256-GCM (bool)",
+    "AES-256-GCM (bool)",
     "sodium_crypto_aead_aes256gcm_keygen(void) Makes a key for AES-256-GCM (string)",
     "sodium_crypto_aead_chacha20poly1305_decrypt(string ciphertext, string additional_data, "
-        "string nonce, string key) Opens a message sealed with ChaCha20-Poly1305 (string)",
+    "string nonce, string key) Opens a message sealed with ChaCha20-Poly1305 (string)",
     "sodium_crypto_aead_chacha20poly1305_encrypt(string message, string additional_data, string "
-        "nonce, string key) Seals a message with ChaCha20-Poly1305 (string)",
+    "nonce, string key) Seals a message with ChaCha20-Poly1305 (string)",
     "sodium_crypto_aead_chacha20poly1305_ietf_decrypt(string ciphertext, string additional_data, "
-        "string nonce, string key) Opens a message sealed with IETF ChaCha20-Poly1305 (string)",
+    "string nonce, string key) Opens a message sealed with IETF ChaCha20-Poly1305 (string)",
     "sodium_crypto_aead_chacha20poly1305_ietf_encrypt(string message, string additional_data, "
-        "string nonce, string key) Seals a message with IETF ChaCha20-Poly1305 (string)",
+    "string nonce, string key) Seals a message with IETF ChaCha20-Poly1305 (string)",
     "sodium_crypto_aead_chacha20poly1305_ietf_keygen(void) Makes a key for IETF ChaCha20-Poly1305 "
-        "(string)",
+    "(string)",
     "sodium_crypto_aead_chacha20poly1305_keygen(void) Makes a key for ChaCha20-Poly1305 (string)",
     "sodium_crypto_aead_xchacha20poly1305_ietf_decrypt(string ciphertext, string additional_data, "
-        "string nonce, string key) Opens a message sealed with XChaCha20-Poly1305 (string)",
+    "string nonce, string key) Opens a message sealed with XChaCha20-Poly1305 (string)",
     "sodium_crypto_aead_xchacha20poly1305_ietf_encrypt(string message, string additional_data, "
-        "string nonce, string key) Seals a message with XChaCha20-Poly1305 (string)",
+    "string nonce, string key) Seals a message with XChaCha20-Poly1305 (string)",
     "sodium_crypto_aead_xchacha20poly1305_ietf_keygen(void) Makes a key for XChaCha20-Poly1305 "
-        "(string)",
+    "(string)",
     "sodium_crypto_auth(string message, string key) Computes a message authentication tag (string)",
     "sodium_crypto_auth_keygen(void) Makes a key for message authentication (string)",
     "sodium_crypto_auth_verify(string mac, string message, string key) Checks a message "
-        "authentication tag (bool)",
+    "authentication tag (bool)",
     "sodium_crypto_box(string message, string nonce, string key_pair) Encrypts a message for a "
-        "recipient's public key (string)",
+    "recipient's public key (string)",
     "sodium_crypto_box_keypair(void) Makes a key pair for public-key encryption (string)",
     "sodium_crypto_box_keypair_from_secretkey_and_publickey(string secret_key, string public_key) "
-        "Joins a secret and a public key into a key pair (string)",
+    "Joins a secret and a public key into a key pair (string)",
     "sodium_crypto_box_open(string ciphertext, string nonce, string key_pair) Decrypts a message "
-        "from a sender's public key (string)",
+    "from a sender's public key (string)",
     "sodium_crypto_box_publickey(string key_pair) Extracts the public key of a key pair (string)",
     "sodium_crypto_box_publickey_from_secretkey(string secret_key) Derives the public key of a "
-        "secret key (string)",
+    "secret key (string)",
     "sodium_crypto_box_seal(string message, string public_key) Encrypts a message anonymously for "
-        "a public key (string)",
+    "a public key (string)",
     "sodium_crypto_box_seal_open(string ciphertext, string key_pair) Decrypts an anonymously "
-        "sealed message (string)",
+    "sealed message (string)",
     "sodium_crypto_box_secretkey(string key_pair) Extracts the secret key of a key pair (string)",
     "sodium_crypto_box_seed_keypair(string seed) Makes a key pair from a seed (string)",
     "sodium_crypto_core_ristretto255_add(string p, string q) Adds two ristretto255 points (string)",
     "sodium_crypto_core_ristretto255_from_hash(string s) Maps a hash to a ristretto255 point "
-        "(string)",
+    "(string)",
     "sodium_crypto_core_ristretto255_is_valid_point(string s) Tells whether bytes encode a "
-        "ristretto255 point (bool)",
+    "ristretto255 point (bool)",
     "sodium_crypto_core_ristretto255_random(void) Makes a random ristretto255 point (string)",
     "sodium_crypto_core_ristretto255_scalar_add(string x, string y) Adds two ristretto255 scalars "
-        "(string)",
+    "(string)",
     "sodium_crypto_core_ristretto255_scalar_complement(string s) Computes the complement of a "
-        "ristretto255 scalar (string)",
+    "ristretto255 scalar (string)",
     "sodium_crypto_core_ristretto255_scalar_invert(string s) Inverts a ristretto255 scalar "
-        "(string)",
+    "(string)",
     "sodium_crypto_core_ristretto255_scalar_mul(string x, string y) Multiplies two ristretto255 "
-        "scalars (string)",
+    "scalars (string)",
     "sodium_crypto_core_ristretto255_scalar_negate(string s) Negates a ristretto255 scalar "
-        "(string)",
+    "(string)",
     "sodium_crypto_core_ristretto255_scalar_random(void) Makes a random ristretto255 scalar "
-        "(string)",
+    "(string)",
     "sodium_crypto_core_ristretto255_scalar_reduce(string s) Reduces a value to a ristretto255 "
-        "scalar (string)",
+    "scalar (string)",
     "sodium_crypto_core_ristretto255_scalar_sub(string x, string y) Subtracts two ristretto255 "
-        "scalars (string)",
+    "scalars (string)",
     "sodium_crypto_core_ristretto255_sub(string p, string q) Subtracts two ristretto255 points "
-        "(string)",
+    "(string)",
     "sodium_crypto_generichash(string message [, string key [, int length]]) Computes a BLAKE2b "
-        "hash (string)",
+    "hash (string)",
     "sodium_crypto_generichash_final(string &state [, int length]) Finishes an incremental "
-        "BLAKE2b hash (string)",
+    "BLAKE2b hash (string)",
     "sodium_crypto_generichash_init([string key [, int length]]) Starts an incremental BLAKE2b "
-        "hash (string)",
+    "hash (string)",
     "sodium_crypto_generichash_keygen(void) Makes a key for BLAKE2b hashing (string)",
     "sodium_crypto_generichash_update(string &state, string message) Feeds data into an "
-        "incremental BLAKE2b hash (bool)",
+    "incremental BLAKE2b hash (bool)",
     "sodium_crypto_kdf_derive_from_key(int subkey_length, int subkey_id, string context, string "
-        "key) Derives a subkey from a master key (string)",
+    "key) Derives a subkey from a master key (string)",
     "sodium_crypto_kdf_keygen(void) Makes a master key for key derivation (string)",
     "sodium_crypto_kx_client_session_keys(string client_key_pair, string server_key) Computes the "
-        "client's session keys of a key exchange (array)",
+    "client's session keys of a key exchange (array)",
     "sodium_crypto_kx_keypair(void) Makes a key pair for key exchange (string)",
     "sodium_crypto_kx_publickey(string key_pair) Extracts the public key of a key exchange pair "
-        "(string)",
+    "(string)",
     "sodium_crypto_kx_secretkey(string key_pair) Extracts the secret key of a key exchange pair "
-        "(string)",
+    "(string)",
     "sodium_crypto_kx_seed_keypair(string seed) Makes a key exchange pair from a seed (string)",
     "sodium_crypto_kx_server_session_keys(string server_key_pair, string client_key) Computes the "
-        "server's session keys of a key exchange (array)",
+    "server's session keys of a key exchange (array)",
     "sodium_crypto_pwhash(int length, string password, string salt, int opslimit, int memlimit [, "
-        "int algo]) Derives a key from a password with Argon2 (string)",
+    "int algo]) Derives a key from a password with Argon2 (string)",
     "sodium_crypto_pwhash_scryptsalsa208sha256(int length, string password, string salt, int "
-        "opslimit, int memlimit) Derives a key from a password with scrypt (string)",
+    "opslimit, int memlimit) Derives a key from a password with scrypt (string)",
     "sodium_crypto_pwhash_scryptsalsa208sha256_str(string password, int opslimit, int memlimit) "
-        "Makes a storable scrypt password hash (string)",
+    "Makes a storable scrypt password hash (string)",
     "sodium_crypto_pwhash_scryptsalsa208sha256_str_verify(string hash, string password) Checks a "
-        "password against a scrypt hash (bool)",
+    "password against a scrypt hash (bool)",
     "sodium_crypto_pwhash_str(string password, int opslimit, int memlimit) Makes a storable "
-        "Argon2 password hash (string)",
+    "Argon2 password hash (string)",
     "sodium_crypto_pwhash_str_needs_rehash(string password, int opslimit, int memlimit) Tells "
-        "whether a password hash uses outdated limits (bool)",
+    "whether a password hash uses outdated limits (bool)",
     "sodium_crypto_pwhash_str_verify(string hash, string password) Checks a password against an "
-        "Argon2 hash (bool)",
+    "Argon2 hash (bool)",
     "sodium_crypto_scalarmult(string n, string p) Multiplies a Curve25519 point by a scalar "
-        "(string)",
+    "(string)",
     "sodium_crypto_scalarmult_base(string secret_key) Computes the public key of a Curve25519 "
-        "secret key (string)",
+    "secret key (string)",
     "sodium_crypto_scalarmult_ristretto255(string n, string p) Multiplies a ristretto255 point by "
-        "a scalar (string)",
+    "a scalar (string)",
     "sodium_crypto_scalarmult_ristretto255_base(string n) Multiplies the ristretto255 base point "
-        "by a scalar (string)",
+    "by a scalar (string)",
     "sodium_crypto_secretbox(string message, string nonce, string key) Encrypts and authenticates "
-        "a message with a shared key (string)",
+    "a message with a shared key (string)",
     "sodium_crypto_secretbox_keygen(void) Makes a key for secret-key encryption (string)",
     "sodium_crypto_secretbox_open(string ciphertext, string nonce, string key) Decrypts and "
-        "checks a message with a shared key (string)",
+    "checks a message with a shared key (string)",
     "sodium_crypto_secretstream_xchacha20poly1305_init_pull(string header, string key) Starts "
-        "decrypting an encrypted stream (string)",
+    "decrypting an encrypted stream (string)",
     "sodium_crypto_secretstream_xchacha20poly1305_init_push(string key) Starts encrypting a "
-        "stream (array)",
+    "stream (array)",
     "sodium_crypto_secretstream_xchacha20poly1305_keygen(void) Makes a key for stream encryption "
-        "(string)",
+    "(string)",
     "sodium_crypto_secretstream_xchacha20poly1305_pull(string &state, string ciphertext [, string "
-        "additional_data]) Decrypts the next piece of a stream (array)",
+    "additional_data]) Decrypts the next piece of a stream (array)",
     "sodium_crypto_secretstream_xchacha20poly1305_push(string &state, string message [, string "
-        "additional_data [, int tag]]) Encrypts the next piece of a stream (string)",
+    "additional_data [, int tag]]) Encrypts the next piece of a stream (string)",
     "sodium_crypto_secretstream_xchacha20poly1305_rekey(string &state) Changes the key of a "
-        "stream in place (void)",
+    "stream in place (void)",
     "sodium_crypto_shorthash(string message, string key) Computes a short keyed hash (string)",
     "sodium_crypto_shorthash_keygen(void) Makes a key for short hashing (string)",
     "sodium_crypto_sign(string message, string secret_key) Signs a message and returns it with "
-        "the signature (string)",
+    "the signature (string)",
     "sodium_crypto_sign_detached(string message, string secret_key) Computes the signature of a "
-        "message (string)",
+    "message (string)",
     "sodium_crypto_sign_ed25519_pk_to_curve25519(string public_key) Converts an Ed25519 public "
-        "key for Curve25519 (string)",
+    "key for Curve25519 (string)",
     "sodium_crypto_sign_ed25519_sk_to_curve25519(string secret_key) Converts an Ed25519 secret "
-        "key for Curve25519 (string)",
+    "key for Curve25519 (string)",
     "sodium_crypto_sign_keypair(void) Makes a key pair for signing (string)",
     "sodium_crypto_sign_keypair_from_secretkey_and_publickey(string secret_key, string "
-        "public_key) Joins signing keys into a key pair (string)",
+    "public_key) Joins signing keys into a key pair (string)",
     "sodium_crypto_sign_open(string signed_message, string public_key) Checks a signed message "
-        "and returns its content (string)",
+    "and returns its content (string)",
     "sodium_crypto_sign_publickey(string key_pair) Extracts the public key of a signing pair "
-        "(string)",
+    "(string)",
     "sodium_crypto_sign_publickey_from_secretkey(string secret_key) Derives the public key of a "
-        "signing secret key (string)",
+    "signing secret key (string)",
     "sodium_crypto_sign_secretkey(string key_pair) Extracts the secret key of a signing pair "
-        "(string)",
+    "(string)",
     "sodium_crypto_sign_seed_keypair(string seed) Makes a signing key pair from a seed (string)",
     "sodium_crypto_sign_verify_detached(string signature, string message, string public_key) "
-        "Checks a separate signature of a message (bool)",
+    "Checks a separate signature of a message (bool)",
     "sodium_crypto_stream(int length, string nonce, string key) Produces a key stream (string)",
     "sodium_crypto_stream_keygen(void) Makes a key for key streams (string)",
     "sodium_crypto_stream_xchacha20(int length, string nonce, string key) Produces an XChaCha20 "
-        "key stream (string)",
+    "key stream (string)",
     "sodium_crypto_stream_xchacha20_keygen(void) Makes a key for XChaCha20 streams (string)",
     "sodium_crypto_stream_xchacha20_xor(string message, string nonce, string key) Encrypts a "
-        "message with an XChaCha20 key stream (string)",
+    "message with an XChaCha20 key stream (string)",
     "sodium_crypto_stream_xchacha20_xor_ic(string message, string nonce, int counter, string key) "
-        "Encrypts with an XChaCha20 key stream from a block counter (string)",
+    "Encrypts with an XChaCha20 key stream from a block counter (string)",
     "sodium_crypto_stream_xor(string message, string nonce, string key) Encrypts a message with a "
-        "key stream (string)",
+    "key stream (string)",
     "sodium_hex2bin(string string [, string ignore]) Decodes hexadecimal text in constant time "
-        "(string)",
+    "(string)",
     "sodium_increment(string &string) Adds one to a large number stored little-endian (void)",
     "sodium_memcmp(string string1, string string2) Compares two strings in constant time (int)",
     "sodium_memzero(string &string) Overwrites a string with zeros (void)",
@@ -3708,70 +3708,70 @@ const char* const PhpCatalogue[] = {
     "sort(array &array [, int flags]) Sorts in ascending order (bool)",
     "soundex(string string) Computes the soundex key of a word (string)",
     "spl_autoload(string class [, string file_extensions]) Default loader that looks for a class "
-        "file in the include path (void)",
+    "file in the include path (void)",
     "spl_autoload_call(string class) Asks every registered loader to load a class (void)",
     "spl_autoload_extensions([string file_extensions]) Sets or reads the file endings "
-        "spl_autoload() tries (string)",
+    "spl_autoload() tries (string)",
     "spl_autoload_functions(void) Lists the registered class loaders (array)",
     "spl_autoload_register([callable callback [, bool throw [, bool prepend]]]) Registers a class "
-        "loader (bool)",
+    "loader (bool)",
     "spl_autoload_unregister(callable callback) Removes a registered class loader (bool)",
     "spl_classes(void) Lists the classes of the SPL (array)",
     "spl_object_hash(object object) Returns a hash string that identifies an object (string)",
     "spl_object_id(object object) Returns the number that identifies an object (int)",
     "split(string pattern, string string [, int limit]) Splits a string at matches of a POSIX "
-        "regular expression (array)",
+    "regular expression (array)",
     "spliti(string pattern, string string [, int limit]) Splits a string at matches of a POSIX "
-        "regular expression ignoring case (array)",
+    "regular expression ignoring case (array)",
     "sprintf(string format [, mixed ...]) Returns formatted text (string)",
     "sql_regcase(string string) Makes a regular expression that matches a string in any case "
-        "(string)",
+    "(string)",
     "sqrt(float num) Gives the square root (float)",
     "srand([int seed [, int mode]]) Seeds the pseudo-random generator (void)",
     "sscanf(string string, string format [, mixed ...]) Reads values from a string by a format "
-        "(mixed)",
+    "(mixed)",
     "ssh2_auth_agent(mixed session, mixed username) Authenticates through a running SSH agent (?)",
     "ssh2_auth_hostbased_file(mixed session, mixed username, mixed hostname, mixed pubkeyfile, "
-        "mixed privkeyfile [, mixed passphrase [, mixed local_username]]) Authenticates with a "
-        "host key (?)",
+    "mixed privkeyfile [, mixed passphrase [, mixed local_username]]) Authenticates with a "
+    "host key (?)",
     "ssh2_auth_none(mixed session, mixed username) Tries to log in without credentials and lists "
-        "the methods allowed (?)",
+    "the methods allowed (?)",
     "ssh2_auth_password(mixed session, mixed username, mixed password) Authenticates with a "
-        "password (?)",
+    "password (?)",
     "ssh2_auth_pubkey_file(mixed session, mixed username, mixed pubkeyfile, mixed privkeyfile [, "
-        "mixed passphrase]) Authenticates with a key pair from files (?)",
+    "mixed passphrase]) Authenticates with a key pair from files (?)",
     "ssh2_connect(mixed host [, mixed port [, mixed methods [, mixed callbacks]]]) Connects to an "
-        "SSH server (?)",
+    "SSH server (?)",
     "ssh2_disconnect(mixed session) Closes an SSH connection (?)",
     "ssh2_exec(mixed session, mixed command [, mixed pty [, mixed env [, mixed width [, mixed "
-        "height [, mixed width_height_type]]]]]) Runs a command on the SSH server (?)",
+    "height [, mixed width_height_type]]]]]) Runs a command on the SSH server (?)",
     "ssh2_fetch_stream(mixed channel, mixed streamid) Returns a sub-stream of a channel, such as "
-        "its error output (?)",
+    "its error output (?)",
     "ssh2_fingerprint(mixed session [, mixed flags]) Returns the fingerprint of the server's host "
-        "key (?)",
+    "key (?)",
     "ssh2_forward_accept(mixed listener [, mixed &host [, mixed port]]) Accepts a forwarded "
-        "connection (?)",
+    "connection (?)",
     "ssh2_forward_listen(mixed session, mixed port [, mixed host [, mixed max_connections]]) Asks "
-        "the server to forward a port to this side (?)",
+    "the server to forward a port to this side (?)",
     "ssh2_methods_negotiated(mixed session) Lists the methods agreed with the server (?)",
     "ssh2_poll(mixed &polldes [, mixed timeout]) Waits for activity on SSH channels (?)",
     "ssh2_publickey_add(mixed pkey, mixed algoname, mixed blob [, mixed overwrite [, mixed "
-        "attributes]]) Adds a key to the server's authorized keys (?)",
+    "attributes]]) Adds a key to the server's authorized keys (?)",
     "ssh2_publickey_init(mixed session) Starts the public key subsystem (?)",
     "ssh2_publickey_list(mixed pkey) Lists the server's authorized keys (?)",
     "ssh2_publickey_remove(mixed pkey, mixed algoname, mixed blob) Removes a key from the "
-        "server's authorized keys (?)",
+    "server's authorized keys (?)",
     "ssh2_scp_recv(mixed session, mixed remote_file, mixed local_file) Downloads a file with SCP "
-        "(?)",
+    "(?)",
     "ssh2_scp_send(mixed session, mixed local_file, mixed remote_file [, mixed create_mode]) "
-        "Uploads a file with SCP (?)",
+    "Uploads a file with SCP (?)",
     "ssh2_send_eof(mixed channel) Signals the end of input on a channel (?)",
     "ssh2_sftp(mixed session) Starts the SFTP subsystem (?)",
     "ssh2_sftp_chmod(mixed sftp, mixed filename, mixed mode) Sets the permissions of a remote "
-        "file (?)",
+    "file (?)",
     "ssh2_sftp_lstat(mixed sftp, mixed path) Describes a remote file without following links (?)",
     "ssh2_sftp_mkdir(mixed sftp, mixed dirname [, mixed mode [, mixed recursive]]) Creates a "
-        "remote folder (?)",
+    "remote folder (?)",
     "ssh2_sftp_readlink(mixed sftp, mixed link) Reads the target of a remote link (?)",
     "ssh2_sftp_realpath(mixed sftp, mixed filename) Resolves a remote path (?)",
     "ssh2_sftp_rename(mixed sftp, mixed from, mixed to) Renames a remote file (?)",
@@ -3780,160 +3780,160 @@ const char* const PhpCatalogue[] = {
     "ssh2_sftp_symlink(mixed sftp, mixed target, mixed link) Creates a remote symbolic link (?)",
     "ssh2_sftp_unlink(mixed sftp, mixed filename) Deletes a remote file (?)",
     "ssh2_shell(mixed session [, mixed termtype [, mixed env [, mixed width [, mixed height [, "
-        "mixed width_height_type]]]]]) Opens an interactive shell on the server (?)",
+    "mixed width_height_type]]]]]) Opens an interactive shell on the server (?)",
     "ssh2_tunnel(mixed session, mixed host, mixed port) Opens a tunnel through the server to "
-        "another host (?)",
+    "another host (?)",
     "stat(string filename) Describes a file (array)",
     "str_contains(string haystack, string needle) Tells whether a string contains another (bool)",
     "str_ends_with(string haystack, string needle) Tells whether a string ends with another (bool)",
     "str_getcsv(string string [, string separator [, string enclosure [, string escape]]]) Splits "
-        "a CSV line into fields (array)",
+    "a CSV line into fields (array)",
     "str_ireplace(mixed search, mixed replace, mixed subject [, mixed &count]) Replaces text "
-        "ignoring case (mixed)",
+    "ignoring case (mixed)",
     "str_pad(string string, int length [, string pad_string [, int pad_type]]) Pads a string to a "
-        "length (string)",
+    "length (string)",
     "str_repeat(string string, int times) Repeats a string (string)",
     "str_replace(mixed search, mixed replace, mixed subject [, mixed &count]) Replaces every "
-        "occurrence of text (mixed)",
+    "occurrence of text (mixed)",
     "str_rot13(string string) Shifts letters by 13 places (string)",
     "str_shuffle(string string) Puts the characters of a string in random order (string)",
     "str_split(string string [, int length]) Splits a string into pieces of a given length (array)",
     "str_starts_with(string haystack, string needle) Tells whether a string starts with another "
-        "(bool)",
+    "(bool)",
     "str_word_count(string string [, int format [, string characters]]) Counts or lists the words "
-        "of a string (mixed)",
+    "of a string (mixed)",
     "strcasecmp(string string1, string string2) Compares two strings byte by byte ignoring ASCII "
-        "case (int)",
+    "case (int)",
     "strchr(string haystack, string needle [, bool before_needle]) Returns the rest of a string "
-        "from the first match (string)",
+    "from the first match (string)",
     "strcmp(string string1, string string2) Compares two strings byte by byte (int)",
     "strcoll(string string1, string string2) Compares two strings by the rules of the locale (int)",
     "strcspn(string string, string characters [, int offset [, int length]]) Measures the leading "
-        "run of characters not in a set (int)",
+    "run of characters not in a set (int)",
     "stream_bucket_append(mixed brigade, object bucket) Adds a bucket to the end of a brigade "
-        "(void)",
+    "(void)",
     "stream_bucket_make_writeable(mixed brigade) Takes a bucket from a brigade to work on (object)",
     "stream_bucket_new(mixed stream, string buffer) Creates a bucket for a stream filter (object)",
     "stream_bucket_prepend(mixed brigade, object bucket) Adds a bucket to the front of a brigade "
-        "(void)",
+    "(void)",
     "stream_context_create([array options [, array params]]) Creates a stream context (?)",
     "stream_context_get_default([array options]) Returns the default stream context (?)",
     "stream_context_get_options(mixed stream_or_context) Returns the options of a stream or "
-        "context (array)",
+    "context (array)",
     "stream_context_get_params(mixed context) Returns the parameters of a context (array)",
     "stream_context_set_default(array options) Sets options of the default stream context (?)",
     "stream_context_set_option(mixed context, mixed wrapper_or_options [, string option_name [, "
-        "mixed value]]) Sets an option of a stream or context (bool)",
+    "mixed value]]) Sets an option of a stream or context (bool)",
     "stream_context_set_params(mixed context, array params) Sets parameters of a stream or "
-        "context (bool)",
+    "context (bool)",
     "stream_copy_to_stream(mixed from, mixed to [, int length [, int offset]]) Copies data from "
-        "one stream to another (int)",
+    "one stream to another (int)",
     "stream_filter_append(mixed stream, string filter_name [, int mode [, mixed params]]) Adds a "
-        "filter to the end of a stream's filters (?)",
+    "filter to the end of a stream's filters (?)",
     "stream_filter_prepend(mixed stream, string filter_name [, int mode [, mixed params]]) Adds a "
-        "filter to the front of a stream's filters (?)",
+    "filter to the front of a stream's filters (?)",
     "stream_filter_register(string filter_name, string class) Registers a user stream filter "
-        "class (bool)",
+    "class (bool)",
     "stream_filter_remove(mixed stream_filter) Removes a filter from a stream (bool)",
     "stream_get_contents(mixed stream [, int length [, int offset]]) Reads the rest of a stream "
-        "into a string (string)",
+    "into a string (string)",
     "stream_get_filters(void) Lists the registered stream filters (array)",
     "stream_get_line(mixed stream, int length [, string ending]) Reads a line ending with a given "
-        "delimiter (string)",
+    "delimiter (string)",
     "stream_get_meta_data(mixed stream) Describes a stream (array)",
     "stream_get_transports(void) Lists the registered socket transports (array)",
     "stream_get_wrappers(void) Lists the registered stream wrappers (array)",
     "stream_is_local(mixed stream) Tells whether a stream or URL is local (bool)",
     "stream_isatty(mixed stream) Tells whether a stream is a terminal (bool)",
     "stream_register_wrapper(string protocol, string class [, int flags]) Registers a URL wrapper "
-        "class (bool)",
+    "class (bool)",
     "stream_resolve_include_path(string filename) Finds a file along the include path (string)",
     "stream_select(array &read, array &write, array &except, int seconds [, int microseconds]) "
-        "Waits until streams can be read or written (int)",
+    "Waits until streams can be read or written (int)",
     "stream_set_blocking(mixed stream, bool enable) Switches a stream between blocking and "
-        "non-blocking mode (bool)",
+    "non-blocking mode (bool)",
     "stream_set_chunk_size(mixed stream, int size) Sets the chunk size of a stream (int)",
     "stream_set_read_buffer(mixed stream, int size) Sets the read buffer size of a stream (int)",
     "stream_set_timeout(mixed stream, int seconds [, int microseconds]) Sets the timeout of a "
-        "stream (bool)",
+    "stream (bool)",
     "stream_set_write_buffer(mixed stream, int size) Sets the write buffer size of a stream (int)",
     "stream_socket_accept(mixed socket [, float timeout [, mixed &peer_name]]) Accepts a "
-        "connection on a server socket (?)",
+    "connection on a server socket (?)",
     "stream_socket_client(string address [, mixed &error_code [, mixed &error_message [, float "
-        "timeout [, int flags [, mixed context]]]]]) Opens a client connection to an address (?)",
+    "timeout [, int flags [, mixed context]]]]]) Opens a client connection to an address (?)",
     "stream_socket_enable_crypto(mixed stream, bool enable [, int crypto_method [, mixed "
-        "session_stream]]) Turns encryption on or off for a connected socket (mixed)",
+    "session_stream]]) Turns encryption on or off for a connected socket (mixed)",
     "stream_socket_get_name(mixed socket, bool remote) Returns the local or remote address of a "
-        "socket (string)",
+    "socket (string)",
     "stream_socket_pair(int domain, int type, int protocol) Creates two connected sockets (array)",
     "stream_socket_recvfrom(mixed socket, int length [, int flags [, mixed &address]]) Receives "
-        "data from a socket (string)",
+    "data from a socket (string)",
     "stream_socket_sendto(mixed socket, string data [, int flags [, string address]]) Sends data "
-        "over a socket (int)",
+    "over a socket (int)",
     "stream_socket_server(string address [, mixed &error_code [, mixed &error_message [, int "
-        "flags [, mixed context]]]]) Creates a server socket (?)",
+    "flags [, mixed context]]]]) Creates a server socket (?)",
     "stream_socket_shutdown(mixed stream, int mode) Shuts down reading, writing or both on a "
-        "socket (bool)",
+    "socket (bool)",
     "stream_supports_lock(mixed stream) Tells whether a stream can be locked (bool)",
     "stream_wrapper_register(string protocol, string class [, int flags]) Registers a URL wrapper "
-        "class (bool)",
+    "class (bool)",
     "stream_wrapper_restore(string protocol) Restores a built-in wrapper that was unregistered "
-        "(bool)",
+    "(bool)",
     "stream_wrapper_unregister(string protocol) Removes a URL wrapper (bool)",
     "strftime(string format [, int timestamp]) Formats a local time using the locale's names "
-        "(string)",
+    "(string)",
     "strip_tags(string string [, mixed allowed_tags]) Removes HTML and PHP tags from a string "
-        "(string)",
+    "(string)",
     "stripcslashes(string string) Undoes escaping done by addcslashes() (string)",
     "stripos(string haystack, string needle [, int offset]) Finds text ignoring case (int)",
     "stripslashes(string string) Removes the backslashes added by addslashes() (string)",
     "stristr(string haystack, string needle [, bool before_needle]) Returns the rest of a string "
-        "from the first match, ignoring case (string)",
+    "from the first match, ignoring case (string)",
     "strlen(string str) Get string length (int)",
     "strnatcasecmp(string string1, string string2) Compares in natural order ignoring case (int)",
     "strnatcmp(string string1, string string2) Compares in natural order (int)",
     "strncasecmp(string string1, string string2, int length) Compares the first bytes of two "
-        "strings ignoring ASCII case (int)",
+    "strings ignoring ASCII case (int)",
     "strncmp(string string1, string string2, int length) Compares the first bytes of two strings "
-        "(int)",
+    "(int)",
     "strpbrk(string string, string characters) Returns the rest of a string from the first of a "
-        "set of characters (string)",
+    "set of characters (string)",
     "strpos(string haystack, string needle [, int offset]) Finds the first occurrence of text "
-        "(int)",
+    "(int)",
     "strptime(string timestamp, string format) Parses a time string made by strftime() (array)",
     "strrchr(string haystack, string needle) Returns the rest of a string from the last "
-        "occurrence of a character (string)",
+    "occurrence of a character (string)",
     "strrev(string string) Reverses a string (string)",
     "strripos(string haystack, string needle [, int offset]) Finds the last occurrence of text "
-        "ignoring case (int)",
+    "ignoring case (int)",
     "strrpos(string haystack, string needle [, int offset]) Finds the last occurrence of text "
-        "(int)",
+    "(int)",
     "strspn(string string, string characters [, int offset [, int length]]) Measures the leading "
-        "run of characters in a set (int)",
+    "run of characters in a set (int)",
     "strstr(string haystack, string needle [, bool before_needle]) Returns the rest of a string "
-        "from the first match (string)",
+    "from the first match (string)",
     "strtok(string string [, string token]) Splits a string into tokens one call at a time "
-        "(string)",
+    "(string)",
     "strtolower(string string) Converts a string to lower case (string)",
     "strtotime(string datetime [, int baseTimestamp]) Turns English date text into a Unix "
-        "timestamp (int)",
+    "timestamp (int)",
     "strtoupper(string string) Converts a string to upper case (string)",
     "strtr(string string, mixed from [, string to]) Translates characters or replaces substrings "
-        "(string)",
+    "(string)",
     "strval(mixed value) Converts a value to a string (string)",
     "substr(string string, int offset [, int length]) Cuts out part of a string (string)",
     "substr_compare(string haystack, string needle, int offset [, int length [, bool "
-        "case_insensitive]]) Compares part of a string with another (int)",
+    "case_insensitive]]) Compares part of a string with another (int)",
     "substr_count(string haystack, string needle [, int offset [, int length]]) Counts the "
-        "occurrences of text (int)",
+    "occurrences of text (int)",
     "substr_replace(mixed string, mixed replace, mixed offset [, mixed length]) Replaces part of "
-        "a string (mixed)",
+    "a string (mixed)",
     "symlink(string target, string link) Creates a symbolic link (bool)",
     "sys_get_temp_dir(void) Names the folder for temporary files (string)",
     "sys_getloadavg(void) Returns the system load averages (array)",
     "syslog(int priority, string message) Writes a message to the system log (bool)",
     "system(string command [, mixed &result_code]) Runs a program, printing its output, and "
-        "returns the last line (string)",
+    "returns the last line (string)",
     "tan(float num) Gives the tangent of an angle in radians (float)",
     "tanh(float num) Gives the hyperbolic tangent (float)",
     "tempnam(string directory, string prefix) Creates a file with a unique name (string)",
@@ -3946,7 +3946,7 @@ const char* const PhpCatalogue[] = {
     "tidy_get_body(object tidy) Returns the body node (object)",
     "tidy_get_config(object tidy) Returns the configuration in use (array)",
     "tidy_get_error_buffer(object tidy) Returns the warnings and errors found while parsing "
-        "(string)",
+    "(string)",
     "tidy_get_head(object tidy) Returns the head node (object)",
     "tidy_get_html(object tidy) Returns the html node (object)",
     "tidy_get_html_ver(object tidy) Tells the HTML version detected (int)",
@@ -3959,77 +3959,77 @@ const char* const PhpCatalogue[] = {
     "tidy_is_xhtml(object tidy) Tells whether the document is XHTML (bool)",
     "tidy_is_xml(object tidy) Tells whether the document is generic XML (bool)",
     "tidy_parse_file(string filename [, mixed config [, string encoding [, bool "
-        "useIncludePath]]]) Parses markup from a file (object)",
+    "useIncludePath]]]) Parses markup from a file (object)",
     "tidy_parse_string(string string [, mixed config [, string encoding]]) Parses markup from a "
-        "string (object)",
+    "string (object)",
     "tidy_repair_file(string filename [, mixed config [, string encoding [, bool "
-        "useIncludePath]]]) Repairs the markup of a file (string)",
+    "useIncludePath]]]) Repairs the markup of a file (string)",
     "tidy_repair_string(string string [, mixed config [, string encoding]]) Repairs markup held "
-        "in a string (string)",
+    "in a string (string)",
     "tidy_warning_count(object tidy) Counts the warnings found (int)",
     "time(void) Returns the current Unix timestamp (int)",
     "time_nanosleep(int seconds, int nanoseconds) Pauses for seconds and nanoseconds (mixed)",
     "time_sleep_until(float timestamp) Pauses until a given time (bool)",
     "timezone_abbreviations_list(void) Lists time zone abbreviations with their offsets (array)",
     "timezone_identifiers_list([int timezoneGroup [, string countryCode]]) Lists the names of the "
-        "known time zones (array)",
+    "known time zones (array)",
     "timezone_location_get(object object) Gives the place of a time zone (array)",
     "timezone_name_from_abbr(string abbr [, int utcOffset [, int isDST]]) Finds a time zone name "
-        "for an abbreviation (string)",
+    "for an abbreviation (string)",
     "timezone_name_get(object object) Names a time zone object (string)",
     "timezone_offset_get(object object, object datetime) Gives a time zone's UTC offset at a "
-        "given moment (int)",
+    "given moment (int)",
     "timezone_open(string timezone) Makes a time zone object (object)",
     "timezone_transitions_get(object object [, int timestampBegin [, int timestampEnd]]) Lists "
-        "the changes of offset in a time zone (array)",
+    "the changes of offset in a time zone (array)",
     "timezone_version_get(void) Gives the version of the time zone database (string)",
     "tmpfile(void) Creates a temporary file that is removed when closed (?)",
     "token_get_all(string code [, int flags]) Splits PHP source into tokens (array)",
     "token_name(int id) Names a PHP token (string)",
     "touch(string filename [, int mtime [, int atime]]) Sets the access and modification times of "
-        "a file, creating it if needed (bool)",
+    "a file, creating it if needed (bool)",
     "trait_exists(string trait [, bool autoload]) Tells whether a trait has been declared (bool)",
     "transliterator_create(string id [, int direction]) Creates a transliterator from its id "
-        "(object)",
+    "(object)",
     "transliterator_create_from_rules(string rules [, int direction]) Creates a transliterator "
-        "from rules (object)",
+    "from rules (object)",
     "transliterator_create_inverse(object transliterator) Creates the reverse of a transliterator "
-        "(object)",
+    "(object)",
     "transliterator_get_error_code(object transliterator) Gives the last error code of a "
-        "transliterator (int)",
+    "transliterator (int)",
     "transliterator_get_error_message(object transliterator) Gives the last error text of a "
-        "transliterator (string)",
+    "transliterator (string)",
     "transliterator_list_ids(void) Lists the ids of the available transliterators (array)",
     "transliterator_transliterate(mixed transliterator, string string [, int start [, int end]]) "
-        "Converts text with a transliterator (string)",
+    "Converts text with a transliterator (string)",
     "trigger_error(string message [, int error_level]) Raises a user-level error, warning or "
-        "notice (bool)",
+    "notice (bool)",
     "trim(string string [, string characters]) Removes white space or other characters from both "
-        "ends (string)",
+    "ends (string)",
     "uasort(array &array, callable callback) Sorts by value with a callback, keeping keys (bool)",
     "ucfirst(string string) Makes the first character upper case (string)",
     "ucwords(string string [, string separators]) Makes the first character of each word upper "
-        "case (string)",
+    "case (string)",
     "uksort(array &array, callable callback) Sorts by key with a callback (bool)",
     "umask([int mask]) Sets or reads the file creation mask (int)",
     "uniqid([string prefix [, bool more_entropy]]) Makes an id from the current time (string)",
     "unixtojd([int timestamp]) Converts a Unix timestamp to a Julian day count (int)",
     "unlink(string filename [, mixed context]) Deletes a file (bool)",
     "unpack(string format, string string [, int offset]) Unpacks values from a binary string "
-        "(array)",
+    "(array)",
     "unregister_tick_function(callable callback) Removes a function registered to run on every "
-        "tick (void)",
+    "tick (void)",
     "unserialize(string data [, array options]) Rebuilds a value from text made by serialize() "
-        "(mixed)",
+    "(mixed)",
     "uploadprogress_get_contents(string identifier, string fieldname [, int maxlen]) Returns the "
-        "part of an upload received so far (string)",
+    "part of an upload received so far (string)",
     "uploadprogress_get_info(string identifier) Reports the progress of an upload (array)",
     "urldecode(string string) Decodes URL-encoded text (string)",
     "urlencode(string string) Encodes text for a URL, with plus signs for spaces (string)",
     "use_soap_error_handler([bool enable]) Chooses whether SOAP errors are reported as faults "
-        "(bool)",
+    "(bool)",
     "user_error(string message [, int error_level]) Raises a user-level error, warning or notice "
-        "(bool)",
+    "(bool)",
     "usleep(int microseconds) Pauses for microseconds (void)",
     "usort(array &array, callable callback) Sorts by value with a callback (bool)",
     "utf8_decode(string string) Converts UTF-8 text to ISO-8859-1 (string)",
@@ -4049,72 +4049,72 @@ const char* const PhpCatalogue[] = {
     "var_dump(mixed value [, mixed ...]) Prints the type and value of values (void)",
     "var_export(mixed value [, bool return]) Prints or returns a value as PHP code (string)",
     "version_compare(string version1, string version2 [, string operator]) Compares two version "
-        "strings (mixed)",
+    "strings (mixed)",
     "vfprintf(mixed stream, string format, array values) Writes formatted text with values from "
-        "an array to a stream (int)",
+    "an array to a stream (int)",
     "vprintf(string format, array values) Prints formatted text with values from an array (int)",
     "vsprintf(string format, array values) Returns formatted text with values from an array "
-        "(string)",
+    "(string)",
     "wordwrap(string string [, int width [, string break [, bool cut_long_words]]]) Breaks a "
-        "string into lines of a given width (string)",
+    "string into lines of a given width (string)",
     "xml_error_string(int error_code) Describes an XML parser error code (string)",
     "xml_get_current_byte_index(resource parser) Tells the byte offset the parser has reached "
-        "(int)",
+    "(int)",
     "xml_get_current_column_number(resource parser) Tells the column the parser has reached (int)",
     "xml_get_current_line_number(resource parser) Tells the line the parser has reached (int)",
     "xml_get_error_code(resource parser) Gives the error code of the parser (int)",
     "xml_parse(resource parser, string data [, bool is_final]) Feeds data to an XML parser (int)",
     "xml_parse_into_struct(resource parser, string data, mixed &values [, mixed &index]) Parses "
-        "XML into arrays of values and indexes (int)",
+    "XML into arrays of values and indexes (int)",
     "xml_parser_create([string encoding]) Creates an XML parser (resource)",
     "xml_parser_create_ns([string encoding [, string separator]]) Creates an XML parser that "
-        "handles namespaces (resource)",
+    "handles namespaces (resource)",
     "xml_parser_free(resource parser) Releases an XML parser (bool)",
     "xml_parser_get_option(resource parser, int option) Reads an option of an XML parser (mixed)",
     "xml_parser_set_option(resource parser, int option, mixed value) Sets an option of an XML "
-        "parser (bool)",
+    "parser (bool)",
     "xml_set_character_data_handler(resource parser, mixed handler) Sets the handler for "
-        "character data (bool)",
+    "character data (bool)",
     "xml_set_default_handler(resource parser, mixed handler) Sets the handler for everything not "
-        "handled elsewhere (bool)",
+    "handled elsewhere (bool)",
     "xml_set_element_handler(resource parser, mixed start_handler, mixed end_handler) Sets the "
-        "handlers for start and end tags (bool)",
+    "handlers for start and end tags (bool)",
     "xml_set_end_namespace_decl_handler(resource parser, mixed handler) Sets the handler for the "
-        "end of a namespace scope (bool)",
+    "end of a namespace scope (bool)",
     "xml_set_external_entity_ref_handler(resource parser, mixed handler) Sets the handler for "
-        "external entity references (bool)",
+    "external entity references (bool)",
     "xml_set_notation_decl_handler(resource parser, mixed handler) Sets the handler for notation "
-        "declarations (bool)",
+    "declarations (bool)",
     "xml_set_object(resource parser, object object) Makes the handlers methods of an object (bool)",
     "xml_set_processing_instruction_handler(resource parser, mixed handler) Sets the handler for "
-        "processing instructions (bool)",
+    "processing instructions (bool)",
     "xml_set_start_namespace_decl_handler(resource parser, mixed handler) Sets the handler for "
-        "the start of a namespace scope (bool)",
+    "the start of a namespace scope (bool)",
     "xml_set_unparsed_entity_decl_handler(resource parser, mixed handler) Sets the handler for "
-        "unparsed entity declarations (bool)",
+    "unparsed entity declarations (bool)",
     "xmldoc(string str) Parses XML text into a document object (object)",
     "xmldocfile(string filename) Reads an XML file into a document object (object)",
     "xmlrpc_decode(string xml [, string encoding]) Decodes an XML-RPC message into values (mixed)",
     "xmlrpc_decode_request(string xml, mixed &method [, string encoding]) Decodes an XML-RPC "
-        "request and its method name (mixed)",
+    "request and its method name (mixed)",
     "xmlrpc_encode(mixed value) Encodes values as XML-RPC (string)",
     "xmlrpc_encode_request(string method, mixed params [, array output_options]) Builds an "
-        "XML-RPC request (string)",
+    "XML-RPC request (string)",
     "xmlrpc_get_type(mixed value) Names the XML-RPC type of a value (string)",
     "xmlrpc_is_fault(array arg) Tells whether a decoded response is a fault (bool)",
     "xmlrpc_parse_method_descriptions(string xml) Decodes XML method descriptions (mixed)",
     "xmlrpc_server_add_introspection_data(resource server, array desc) Adds introspection "
-        "documentation to a server (int)",
+    "documentation to a server (int)",
     "xmlrpc_server_call_method(resource server, string xml, mixed user_data [, array "
-        "output_options]) Handles an XML-RPC request with the server's methods (mixed)",
+    "output_options]) Handles an XML-RPC request with the server's methods (mixed)",
     "xmlrpc_server_create(void) Creates an XML-RPC server (resource)",
     "xmlrpc_server_destroy(resource server) Releases an XML-RPC server (bool)",
     "xmlrpc_server_register_introspection_callback(resource server, mixed function) Registers a "
-        "function that documents methods (bool)",
+    "function that documents methods (bool)",
     "xmlrpc_server_register_method(resource server, string method_name, mixed function) Registers "
-        "a function as an XML-RPC method (bool)",
+    "a function as an XML-RPC method (bool)",
     "xmlrpc_set_type(mixed &value, string type) Sets the XML-RPC type of a string such as base64 "
-        "or datetime (bool)",
+    "or datetime (bool)",
     "xmltree(string str) Parses XML text into a tree of plain objects (object)",
     "xmlwriter_end_attribute(object writer) Ends the current attribute (bool)",
     "xmlwriter_end_cdata(object writer) Ends the current CDATA section (bool)",
@@ -4131,84 +4131,84 @@ const char* const PhpCatalogue[] = {
     "xmlwriter_open_memory(void) Creates an XML writer that writes to memory (object)",
     "xmlwriter_open_uri(string uri) Creates an XML writer that writes to a URI (object)",
     "xmlwriter_output_memory(object writer [, bool flush]) Returns the XML written to memory "
-        "(string)",
+    "(string)",
     "xmlwriter_set_indent(object writer, bool enable) Turns indentation on or off (bool)",
     "xmlwriter_set_indent_string(object writer, string indentation) Sets the text used to indent "
-        "(bool)",
+    "(bool)",
     "xmlwriter_start_attribute(object writer, string name) Starts an attribute (bool)",
     "xmlwriter_start_attribute_ns(object writer, string prefix, string name, string namespace) "
-        "Starts an attribute in a namespace (bool)",
+    "Starts an attribute in a namespace (bool)",
     "xmlwriter_start_cdata(object writer) Starts a CDATA section (bool)",
     "xmlwriter_start_comment(object writer) Starts a comment (bool)",
     "xmlwriter_start_document(object writer [, string version [, string encoding [, string "
-        "standalone]]]) Starts the document (bool)",
+    "standalone]]]) Starts the document (bool)",
     "xmlwriter_start_dtd(object writer, string qualifiedName [, string publicId [, string "
-        "systemId]]) Starts a DTD (bool)",
+    "systemId]]) Starts a DTD (bool)",
     "xmlwriter_start_dtd_attlist(object writer, string name) Starts an attribute list declaration "
-        "(bool)",
+    "(bool)",
     "xmlwriter_start_dtd_element(object writer, string qualifiedName) Starts an element "
-        "declaration (bool)",
+    "declaration (bool)",
     "xmlwriter_start_dtd_entity(object writer, string name, bool isParam) Starts an entity "
-        "declaration (bool)",
+    "declaration (bool)",
     "xmlwriter_start_element(object writer, string name) Starts an element (bool)",
     "xmlwriter_start_element_ns(object writer, string prefix, string name, string namespace) "
-        "Starts an element in a namespace (bool)",
+    "Starts an element in a namespace (bool)",
     "xmlwriter_start_pi(object writer, string target) Starts a processing instruction (bool)",
     "xmlwriter_text(object writer, string content) Writes text content (bool)",
     "xmlwriter_write_attribute(object writer, string name, string value) Writes a whole attribute "
-        "(bool)",
+    "(bool)",
     "xmlwriter_write_attribute_ns(object writer, string prefix, string name, string namespace, "
-        "string value) Writes a whole attribute in a namespace (bool)",
+    "string value) Writes a whole attribute in a namespace (bool)",
     "xmlwriter_write_cdata(object writer, string content) Writes a whole CDATA section (bool)",
     "xmlwriter_write_comment(object writer, string content) Writes a whole comment (bool)",
     "xmlwriter_write_dtd(object writer, string name [, string publicId [, string systemId [, "
-        "string content]]]) Writes a whole DTD (bool)",
+    "string content]]]) Writes a whole DTD (bool)",
     "xmlwriter_write_dtd_attlist(object writer, string name, string content) Writes a whole "
-        "attribute list declaration (bool)",
+    "attribute list declaration (bool)",
     "xmlwriter_write_dtd_element(object writer, string name, string content) Writes a whole "
-        "element declaration (bool)",
+    "element declaration (bool)",
     "xmlwriter_write_dtd_entity(object writer, string name, string content [, bool isParam [, "
-        "string publicId [, string systemId [, string notationData]]]]) Writes a whole entity "
-        "declaration (bool)",
+    "string publicId [, string systemId [, string notationData]]]]) Writes a whole entity "
+    "declaration (bool)",
     "xmlwriter_write_element(object writer, string name [, string content]) Writes a whole "
-        "element (bool)",
+    "element (bool)",
     "xmlwriter_write_element_ns(object writer, string prefix, string name, string namespace [, "
-        "string content]) Writes a whole element in a namespace (bool)",
+    "string content]) Writes a whole element in a namespace (bool)",
     "xmlwriter_write_pi(object writer, string target, string content) Writes a whole processing "
-        "instruction (bool)",
+    "instruction (bool)",
     "xmlwriter_write_raw(object writer, string content) Writes raw XML without escaping (bool)",
     "xpath_eval(object xpath_context, string xpath_expression [, object contextnode]) Evaluates "
-        "an XPath expression in a context (array)",
+    "an XPath expression in a context (array)",
     "xpath_eval_expression(object xpath_context, string expression [, object contextnode]) "
-        "Evaluates an XPath expression in a context (array)",
+    "Evaluates an XPath expression in a context (array)",
     "xpath_new_context(object dom_document) Makes an XPath context for a document (object)",
     "xpath_register_ns(object xpath_context, string prefix, string uri) Binds a namespace prefix "
-        "in an XPath context (bool)",
+    "in an XPath context (bool)",
     "xpath_register_ns_auto(object xpath_context [, object context_node]) Binds the namespaces of "
-        "a node in an XPath context (bool)",
+    "a node in an XPath context (bool)",
     "xptr_eval(object xpath_context, string eval_str) Evaluates an XPointer expression in a "
-        "context (array)",
+    "context (array)",
     "xptr_new_context(void) Makes an XPointer context (object)",
     "yaml_emit(mixed data [, mixed encoding [, mixed linebreak [, array callbacks]]]) Writes a "
-        "value as YAML text (?)",
+    "value as YAML text (?)",
     "yaml_emit_file(mixed filename, mixed data [, mixed encoding [, mixed linebreak [, array "
-        "callbacks]]]) Writes a value as YAML to a file (?)",
+    "callbacks]]]) Writes a value as YAML to a file (?)",
     "yaml_parse(mixed input [, mixed pos [, mixed &ndocs [, array callbacks]]]) Parses YAML text "
-        "into values (?)",
+    "into values (?)",
     "yaml_parse_file(mixed filename [, mixed pos [, mixed &ndocs [, array callbacks]]]) Parses a "
-        "YAML file into values (?)",
+    "YAML file into values (?)",
     "yaml_parse_url(mixed url [, mixed pos [, mixed &ndocs [, array callbacks]]]) Parses YAML "
-        "fetched from a URL into values (?)",
+    "fetched from a URL into values (?)",
     "zend_version(void) Returns the version of the engine (string)",
     "zip_close(mixed zip) Closes a zip archive (void)",
     "zip_entry_close(mixed zip_entry) Closes an entry of a zip archive (bool)",
     "zip_entry_compressedsize(mixed zip_entry) Gives the compressed size of a zip entry (int)",
     "zip_entry_compressionmethod(mixed zip_entry) Names the compression method of a zip entry "
-        "(string)",
+    "(string)",
     "zip_entry_filesize(mixed zip_entry) Gives the uncompressed size of a zip entry (int)",
     "zip_entry_name(mixed zip_entry) Gives the name of a zip entry (string)",
     "zip_entry_open(mixed zip_dp, mixed zip_entry [, string mode]) Opens an entry of a zip "
-        "archive for reading (bool)",
+    "archive for reading (bool)",
     "zip_entry_read(mixed zip_entry [, int len]) Reads from an open zip entry (string)",
     "zip_open(string filename) Opens a zip archive for reading (?)",
     "zip_read(resource zip) Read Next Entry in a Zip File Archive (resource)",

@@ -529,13 +529,13 @@ const char* const WindowsCatalogue[] = {
     "AbortPath(HDC)",
     "AbortSystemShutdown(LPSTR)",
     "AccessCheck(PSECURITY_DESCRIPTOR,HANDLE,DWORD,PGENERIC_MAPPING,PPRIVILEGE_SET,LPDWORD,"
-        "LPDWORD,LPBOOL)",
+    "LPDWORD,LPBOOL)",
     "AccessCheckAndAuditAlarm(LPCSTR,LPVOID,LPSTR,LPSTR,PSECURITY_DESCRIPTOR,DWORD,"
-        "PGENERIC_MAPPING,WINBOOL,LPDWORD,LPBOOL,LPBOOL)",
+    "PGENERIC_MAPPING,WINBOOL,LPDWORD,LPBOOL,LPBOOL)",
     "AccessCheckByType(PSECURITY_DESCRIPTOR,PSID,HANDLE,DWORD,POBJECT_TYPE_LIST,DWORD,"
-        "PGENERIC_MAPPING,PPRIVILEGE_SET,LPDWORD,LPDWORD,LPBOOL)",
+    "PGENERIC_MAPPING,PPRIVILEGE_SET,LPDWORD,LPDWORD,LPBOOL)",
     "AccessCheckByTypeResultList(PSECURITY_DESCRIPTOR,PSID,HANDLE,DWORD,POBJECT_TYPE_LIST,"
-        "DWORD,PGENERIC_MAPPING,PPRIVILEGE_SET,LPDWORD,LPDWORD,LPDWORD)",
+    "DWORD,PGENERIC_MAPPING,PPRIVILEGE_SET,LPDWORD,LPDWORD,LPDWORD)",
     "AcquireSRWLockExclusive(PSRWLOCK)",
     "AcquireSRWLockShared(PSRWLOCK)",
     "ActivateActCtx(HANDLE,ULONG_PTR*)",
@@ -562,7 +562,7 @@ const char* const WindowsCatalogue[] = {
     "AddMandatoryAce(PACL,DWORD,DWORD,DWORD,PSID)",
     "AddRefActCtx(HANDLE)",
     "AddResourceAttributeAce(PACL,DWORD,DWORD,DWORD,PSID,"
-        "PCLAIM_SECURITY_ATTRIBUTES_INFORMATION,PDWORD)",
+    "PCLAIM_SECURITY_ATTRIBUTES_INFORMATION,PDWORD)",
     "AddSIDToBoundaryDescriptor(HANDLE*,PSID)",
     "AddScopedPolicyIDAce(PACL,DWORD,DWORD,DWORD,PSID)",
     "AddSecureMemoryCacheCallback(PSECURE_MEMORY_CACHE_CALLBACK)",
@@ -575,7 +575,7 @@ const char* const WindowsCatalogue[] = {
     "AdjustWindowRectExForDpi(LPRECT,DWORD,WINBOOL,DWORD,UINT)",
     "AllocConsole(void)",
     "AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY,BYTE,DWORD,DWORD,DWORD,DWORD,DWORD,"
-        "DWORD,DWORD,DWORD,PSID*)",
+    "DWORD,DWORD,DWORD,PSID*)",
     "AllocateLocallyUniqueId(PLUID)",
     "AllocateUserPhysicalPages(HANDLE,PULONG_PTR,PULONG_PTR)",
     "AllocateUserPhysicalPages(HANDLE,PULONG_PTR,PULONG_PTR)",
@@ -2122,9 +2122,9 @@ const char* const WindowsCatalogue[] = {
     "CoGetCurrentProcess(void)",
     "CoGetDefaultContext(APTTYPE,const IID*const,void**)",
     "CoGetInstanceFromFile(COSERVERINFO*,CLSID*,IUnknown*,DWORD,DWORD,OLECHAR*,DWORD,"
-        "MULTI_QI*)",
+    "MULTI_QI*)",
     "CoGetInstanceFromIStorage(COSERVERINFO*,CLSID*,IUnknown*,DWORD,struct IStorage*,DWORD,"
-        "MULTI_QI*)",
+    "MULTI_QI*)",
     "CoGetInterfaceAndReleaseStream(LPSTREAM,const IID*const,LPVOID*)",
     "CoGetMalloc(DWORD,LPMALLOC*)",
     "CoGetMarshalSizeMax(ULONG*,const IID*const,LPUNKNOWN,DWORD,LPVOID,DWORD)",
@@ -2140,7 +2140,7 @@ const char* const WindowsCatalogue[] = {
     "CoInitialize(LPVOID)",
     "CoInitializeEx(LPVOID,DWORD)",
     "CoInitializeSecurity(PSECURITY_DESCRIPTOR,LONG,SOLE_AUTHENTICATION_SERVICE*,void*,DWORD,"
-        "DWORD,void*,DWORD,void*)",
+    "DWORD,void*,DWORD,void*)",
     "CoInstall(IBindCtx*,DWORD,uCLSSPEC*,QUERYCONTEXT*,LPWSTR)",
     "CoInvalidateRemoteMachineBindings(LPOLESTR)",
     "CoIsHandlerConnected(LPUNKNOWN)",
@@ -2153,7 +2153,7 @@ const char* const WindowsCatalogue[] = {
     "CoQueryAuthenticationServices(DWORD*,SOLE_AUTHENTICATION_SERVICE**)",
     "CoQueryClientBlanket(DWORD*,DWORD*,LPOLESTR*,DWORD*,DWORD*,RPC_AUTHZ_HANDLE*,DWORD*)",
     "CoQueryProxyBlanket(IUnknown*,DWORD*,DWORD*,LPOLESTR*,DWORD*,DWORD*,"
-        "RPC_AUTH_IDENTITY_HANDLE*,DWORD*)",
+    "RPC_AUTH_IDENTITY_HANDLE*,DWORD*)",
     "CoRegisterChannelHook(const GUID*const,IChannelHook*)",
     "CoRegisterClassObject(const IID*const,LPUNKNOWN,DWORD,DWORD,LPDWORD)",
     "CoRegisterInitializeSpy(LPINITIALIZESPY,ULARGE_INTEGER*)",
@@ -2170,7 +2170,7 @@ const char* const WindowsCatalogue[] = {
     "CoRevokeMallocSpy(void)",
     "CoSetCancelObject(IUnknown*)",
     "CoSetProxyBlanket(IUnknown*,DWORD,DWORD,OLECHAR*,DWORD,DWORD,RPC_AUTH_IDENTITY_HANDLE,"
-        "DWORD)",
+    "DWORD)",
     "CoSuspendClassObjects(void)",
     "CoSwitchCallContext(IUnknown*,IUnknown**)",
     "CoTaskMemAlloc(SIZE_T)",
@@ -2250,7 +2250,7 @@ const char* const WindowsCatalogue[] = {
     "ConvertThreadToFiber(LPVOID)",
     "ConvertThreadToFiberEx(LPVOID,DWORD)",
     "ConvertToAutoInheritPrivateObjectSecurity(PSECURITY_DESCRIPTOR,PSECURITY_DESCRIPTOR,"
-        "PSECURITY_DESCRIPTOR*,GUID*,BOOLEAN,PGENERIC_MAPPING)",
+    "PSECURITY_DESCRIPTOR*,GUID*,BOOLEAN,PGENERIC_MAPPING)",
     "CopyAcceleratorTable(HACCEL,LPACCEL,int)",
     "CopyContext(PCONTEXT,DWORD,PCONTEXT)",
     "CopyCursor",
@@ -2293,7 +2293,7 @@ const char* const WindowsCatalogue[] = {
     "CreateDataCache(LPUNKNOWN,const IID*const,const IID*const,LPVOID*)",
     "CreateDesktop(LPCSTR,LPCSTR,LPDEVMODEA,DWORD,ACCESS_MASK,LPSECURITY_ATTRIBUTES)",
     "CreateDesktopEx(LPCSTR,LPCSTR,DEVMODEA*,DWORD,ACCESS_MASK,LPSECURITY_ATTRIBUTES,ULONG,"
-        "PVOID)",
+    "PVOID)",
     "CreateDialog",
     "CreateDialogIndirect",
     "CreateDialogIndirectParam(HINSTANCE,LPCDLGTEMPLATEA,HWND,DLGPROC,LPARAM)",
@@ -2318,7 +2318,7 @@ const char* const WindowsCatalogue[] = {
     "CreateFileMappingNuma(HANDLE,LPSECURITY_ATTRIBUTES,DWORD,DWORD,DWORD,LPCSTR,DWORD)",
     "CreateFileMoniker(LPCOLESTR,LPMONIKER*)",
     "CreateFileTransacted(LPCSTR,DWORD,DWORD,LPSECURITY_ATTRIBUTES,DWORD,DWORD,HANDLE,HANDLE,"
-        "PUSHORT,PVOID)",
+    "PUSHORT,PVOID)",
     "CreateFont(int,int,int,int,int,DWORD,DWORD,DWORD,DWORD,DWORD,DWORD,DWORD,DWORD,LPCSTR)",
     "CreateFontIndirect(const LOGFONTA*)",
     "CreateFontIndirectEx(const ENUMLOGFONTEXDVA*)",
@@ -2359,26 +2359,26 @@ const char* const WindowsCatalogue[] = {
     "CreatePopupMenu(void)",
     "CreatePrivateNamespace(LPSECURITY_ATTRIBUTES,LPVOID,LPCSTR)",
     "CreatePrivateObjectSecurity(PSECURITY_DESCRIPTOR,PSECURITY_DESCRIPTOR,"
-        "PSECURITY_DESCRIPTOR*,WINBOOL,HANDLE,PGENERIC_MAPPING)",
+    "PSECURITY_DESCRIPTOR*,WINBOOL,HANDLE,PGENERIC_MAPPING)",
     "CreatePrivateObjectSecurityEx(PSECURITY_DESCRIPTOR,PSECURITY_DESCRIPTOR,"
-        "PSECURITY_DESCRIPTOR*,GUID*,WINBOOL,ULONG,HANDLE,PGENERIC_MAPPING)",
+    "PSECURITY_DESCRIPTOR*,GUID*,WINBOOL,ULONG,HANDLE,PGENERIC_MAPPING)",
     "CreateProcess(LPCSTR,LPSTR,LPSECURITY_ATTRIBUTES,LPSECURITY_ATTRIBUTES,WINBOOL,DWORD,"
-        "LPVOID,LPCSTR,LPSTARTUPINFOA,LPPROCESS_INFORMATION)",
+    "LPVOID,LPCSTR,LPSTARTUPINFOA,LPPROCESS_INFORMATION)",
     "CreateProcessAsUser(HANDLE,LPCSTR,LPSTR,LPSECURITY_ATTRIBUTES,LPSECURITY_ATTRIBUTES,"
-        "WINBOOL,DWORD,LPVOID,LPCSTR,LPSTARTUPINFOA,LPPROCESS_INFORMATION)",
+    "WINBOOL,DWORD,LPVOID,LPCSTR,LPSTARTUPINFOA,LPPROCESS_INFORMATION)",
     "CreateProcessWithLogonW(LPCWSTR,LPCWSTR,LPCWSTR,DWORD,LPCWSTR,LPWSTR,DWORD,LPVOID,"
-        "LPCWSTR,LPSTARTUPINFOW,LPPROCESS_INFORMATION)",
+    "LPCWSTR,LPSTARTUPINFOW,LPPROCESS_INFORMATION)",
     "CreateProcessWithTokenW(HANDLE,DWORD,LPCWSTR,LPWSTR,DWORD,LPVOID,LPCWSTR,LPSTARTUPINFOW,"
-        "LPPROCESS_INFORMATION)",
+    "LPPROCESS_INFORMATION)",
     "CreatePropertySheetPage(LPCPROPSHEETPAGEA)",
     "CreateRectRgn(int,int,int,int)",
     "CreateRectRgnIndirect(const RECT*)",
     "CreateRemoteThread(HANDLE,LPSECURITY_ATTRIBUTES,SIZE_T,LPTHREAD_START_ROUTINE,LPVOID,"
-        "DWORD,LPDWORD)",
+    "DWORD,LPDWORD)",
     "CreateRemoteThreadEx(HANDLE,LPSECURITY_ATTRIBUTES,SIZE_T,LPTHREAD_START_ROUTINE,LPVOID,"
-        "DWORD,LPPROC_THREAD_ATTRIBUTE_LIST,LPDWORD)",
+    "DWORD,LPPROC_THREAD_ATTRIBUTE_LIST,LPDWORD)",
     "CreateRestrictedToken(HANDLE,DWORD,DWORD,PSID_AND_ATTRIBUTES,DWORD,PLUID_AND_ATTRIBUTES,"
-        "DWORD,PSID_AND_ATTRIBUTES,PHANDLE)",
+    "DWORD,PSID_AND_ATTRIBUTES,PHANDLE)",
     "CreateRoundRectRgn(int,int,int,int,int,int)",
     "CreateScalableFontResource(DWORD,LPCSTR,LPCSTR,LPCSTR)",
     "CreateSemaphore(LPSECURITY_ATTRIBUTES,LONG,LONG,LPCSTR)",
@@ -2401,7 +2401,7 @@ const char* const WindowsCatalogue[] = {
     "CreateTimerQueue(void)",
     "CreateTimerQueueTimer(PHANDLE,HANDLE,WAITORTIMERCALLBACK,PVOID,DWORD,DWORD,ULONG)",
     "CreateToolbarEx(HWND,DWORD,UINT,int,HINSTANCE,UINT_PTR,LPCTBBUTTON,int,int,int,int,int,"
-        "UINT)",
+    "UINT)",
     "CreateTypeLib(SYSKIND,const OLECHAR*,ICreateTypeLib**)",
     "CreateTypeLib2(SYSKIND,LPCOLESTR,ICreateTypeLib2**)",
     "CreateUpDownControl(DWORD,int,int,int,int,HWND,int,HINSTANCE,HWND,int,int,int)",
@@ -3589,7 +3589,7 @@ const char* const WindowsCatalogue[] = {
     "DdeQueryString(DWORD,HSZ,LPSTR,DWORD,int)",
     "DdeReconnect(HCONV)",
     "DdeSetQualityOfService(HWND,const SECURITY_QUALITY_OF_SERVICE*,"
-        "PSECURITY_QUALITY_OF_SERVICE)",
+    "PSECURITY_QUALITY_OF_SERVICE)",
     "DdeSetUserHandle(HCONV,DWORD,DWORD_PTR)",
     "DdeUnaccessData(HDDEDATA)",
     "DdeUninitialize(DWORD)",
@@ -3708,7 +3708,7 @@ const char* const WindowsCatalogue[] = {
     "DuplicateIcon(HINSTANCE,HICON)",
     "DuplicateToken(HANDLE,SECURITY_IMPERSONATION_LEVEL,PHANDLE)",
     "DuplicateTokenEx(HANDLE,DWORD,LPSECURITY_ATTRIBUTES,SECURITY_IMPERSONATION_LEVEL,"
-        "TOKEN_TYPE,PHANDLE)",
+    "TOKEN_TYPE,PHANDLE)",
     "EASTEUROPE_CHARSET",
     "ECM_FIRST",
     "EC_LEFTMARGIN",
@@ -5959,9 +5959,9 @@ const char* const WindowsCatalogue[] = {
     "Escape(HDC,int,int,LPCSTR,LPVOID)",
     "EscapeCommFunction(HANDLE,DWORD)",
     "EvaluateProximityToPolygon(UINT32,const POINT*,const TOUCH_HIT_TESTING_INPUT*,"
-        "TOUCH_HIT_TESTING_PROXIMITY_EVALUATION*)",
+    "TOUCH_HIT_TESTING_PROXIMITY_EVALUATION*)",
     "EvaluateProximityToRect(const RECT*,const TOUCH_HIT_TESTING_INPUT*,"
-        "TOUCH_HIT_TESTING_PROXIMITY_EVALUATION*)",
+    "TOUCH_HIT_TESTING_PROXIMITY_EVALUATION*)",
     "ExcludeClipRect(HDC,int,int,int,int)",
     "ExcludeUpdateRgn(HDC,HWND)",
     "ExitProcess(UINT)",
@@ -6654,7 +6654,7 @@ const char* const WindowsCatalogue[] = {
     "FindFirstFileNameTransactedW(LPCWSTR,DWORD,LPDWORD,PWSTR,HANDLE)",
     "FindFirstFileNameW(LPCWSTR,DWORD,LPDWORD,PWSTR)",
     "FindFirstFileTransacted(LPCSTR,FINDEX_INFO_LEVELS,LPVOID,FINDEX_SEARCH_OPS,LPVOID,DWORD,"
-        "HANDLE)",
+    "HANDLE)",
     "FindFirstFreeAce(PACL,LPVOID*)",
     "FindFirstStreamTransactedW(LPCWSTR,STREAM_INFO_LEVELS,LPVOID,DWORD,HANDLE)",
     "FindFirstStreamW(LPCWSTR,STREAM_INFO_LEVELS,LPVOID,DWORD)",
@@ -6662,7 +6662,7 @@ const char* const WindowsCatalogue[] = {
     "FindFirstVolumeMountPoint(LPCSTR,LPSTR,DWORD)",
     "FindNLSString(LCID,DWORD,LPCWSTR,int,LPCWSTR,int,LPINT)",
     "FindNLSStringEx(LPCWSTR,DWORD,LPCWSTR,int,LPCWSTR,int,LPINT,LPNLSVERSIONINFO,LPVOID,"
-        "LPARAM)",
+    "LPARAM)",
     "FindNextChangeNotification(HANDLE)",
     "FindNextFile(HANDLE,LPWIN32_FIND_DATAA)",
     "FindNextFileNameW(HANDLE,LPDWORD,PWSTR)",
@@ -7100,7 +7100,7 @@ const char* const WindowsCatalogue[] = {
     "GetAppContainerAce(PACL,DWORD,PVOID*,DWORD*)",
     "GetAppContainerNamedObjectPath(HANDLE,PSID,ULONG,LPWSTR,PULONG)",
     "GetApplicationRecoveryCallback(HANDLE,APPLICATION_RECOVERY_CALLBACK*,PVOID*,PDWORD,"
-        "PDWORD)",
+    "PDWORD)",
     "GetApplicationRestartSettings(HANDLE,PWSTR,PDWORD,PDWORD)",
     "GetArcDirection(HDC)",
     "GetAspectRatioFilterEx(HDC,LPSIZE)",
@@ -7249,7 +7249,7 @@ const char* const WindowsCatalogue[] = {
     "GetDurationFormatEx(LPCWSTR,DWORD,const SYSTEMTIME*,ULONGLONG,LPCWSTR,LPWSTR,int)",
     "GetDynamicTimeZoneInformation(PDYNAMIC_TIME_ZONE_INFORMATION)",
     "GetDynamicTimeZoneInformationEffectiveYears(const PDYNAMIC_TIME_ZONE_INFORMATION,LPDWORD,"
-        "LPDWORD)",
+    "LPDWORD)",
     "GetEffectiveClientRect(HWND,LPRECT,const INT*)",
     "GetEnabledXStateFeatures(void)",
     "GetEnhMetaFile(LPCSTR)",
@@ -7349,7 +7349,7 @@ const char* const WindowsCatalogue[] = {
     "GetLogicalDrives(void)",
     "GetLogicalProcessorInformation(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION,PDWORD)",
     "GetLogicalProcessorInformationEx(LOGICAL_PROCESSOR_RELATIONSHIP,"
-        "PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX,PDWORD)",
+    "PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX,PDWORD)",
     "GetLongPathName(LPCSTR,LPSTR,DWORD)",
     "GetLongPathNameTransacted(LPCSTR,LPSTR,DWORD,HANDLE)",
     "GetMUILanguage(void)",
@@ -7460,7 +7460,7 @@ const char* const WindowsCatalogue[] = {
     "GetPriorityClass(HANDLE)",
     "GetPriorityClipboardFormat(UINT*,int)",
     "GetPrivateObjectSecurity(PSECURITY_DESCRIPTOR,SECURITY_INFORMATION,PSECURITY_DESCRIPTOR,"
-        "DWORD,PDWORD)",
+    "DWORD,PDWORD)",
     "GetPrivateProfileInt(LPCSTR,LPCSTR,INT,LPCSTR)",
     "GetPrivateProfileSection(LPCSTR,LPSTR,DWORD,LPCSTR)",
     "GetPrivateProfileSectionNames(LPSTR,DWORD,LPCSTR)",
@@ -7612,7 +7612,7 @@ const char* const WindowsCatalogue[] = {
     "GetTimeFormatEx(LPCWSTR,DWORD,const SYSTEMTIME*,LPCWSTR,LPWSTR,int)",
     "GetTimeZoneInformation(LPTIME_ZONE_INFORMATION)",
     "GetTimeZoneInformationForYear(USHORT,PDYNAMIC_TIME_ZONE_INFORMATION,"
-        "LPTIME_ZONE_INFORMATION)",
+    "LPTIME_ZONE_INFORMATION)",
     "GetTitleBarInfo(HWND,PTITLEBARINFO)",
     "GetTokenInformation(HANDLE,TOKEN_INFORMATION_CLASS,LPVOID,DWORD,PDWORD)",
     "GetTopWindow(HWND)",
@@ -12776,7 +12776,7 @@ const char* const WindowsCatalogue[] = {
     "M_SQRT1_2",
     "M_SQRT2",
     "MakeAbsoluteSD(PSECURITY_DESCRIPTOR,PSECURITY_DESCRIPTOR,LPDWORD,PACL,LPDWORD,PACL,"
-        "LPDWORD,PSID,LPDWORD,PSID,LPDWORD)",
+    "LPDWORD,PSID,LPDWORD,PSID,LPDWORD)",
     "MakeDragList(HWND)",
     "MakeProcInstance",
     "MakeSelfRelativeSD(PSECURITY_DESCRIPTOR,PSECURITY_DESCRIPTOR,LPDWORD)",
@@ -13301,14 +13301,14 @@ const char* const WindowsCatalogue[] = {
     "NetApiBufferSize(LPVOID,LPDWORD)",
     "NetAuditClear(LPCWSTR,LPCWSTR,LPCWSTR)",
     "NetAuditRead(LPCWSTR,LPCWSTR,LPHLOG,DWORD,LPDWORD,DWORD,DWORD,LPBYTE*,DWORD,LPDWORD,"
-        "LPDWORD)",
+    "LPDWORD)",
     "NetAuditWrite(DWORD,LPBYTE,DWORD,LPCWSTR,LPBYTE)",
     "NetConnectionEnum(LPWSTR,LPWSTR,DWORD,LPBYTE*,DWORD,LPDWORD,LPDWORD,LPDWORD)",
     "NetEnumerateServiceAccounts(LPWSTR,DWORD,DWORD*,PZPWSTR*)",
     "NetEnumerateTrustedDomains(LPWSTR,LPWSTR*)",
     "NetErrorLogClear(LPCWSTR,LPCWSTR,LPBYTE)",
     "NetErrorLogRead(LPCWSTR,LPWSTR,LPHLOG,DWORD,LPDWORD,DWORD,DWORD,LPBYTE*,DWORD,LPDWORD,"
-        "LPDWORD)",
+    "LPDWORD)",
     "NetErrorLogWrite(LPBYTE,DWORD,LPCWSTR,LPBYTE,DWORD,LPBYTE,DWORD,LPBYTE)",
     "NetFileClose(LPWSTR,DWORD)",
     "NetFileEnum(LPWSTR,LPWSTR,LPWSTR,DWORD,LPBYTE*,DWORD,LPDWORD,LPDWORD,PDWORD_PTR)",
@@ -13603,7 +13603,7 @@ const char* const WindowsCatalogue[] = {
     "ObjectCloseAuditAlarm(LPCSTR,LPVOID,WINBOOL)",
     "ObjectDeleteAuditAlarm(LPCSTR,LPVOID,WINBOOL)",
     "ObjectOpenAuditAlarm(LPCSTR,LPVOID,LPSTR,LPSTR,PSECURITY_DESCRIPTOR,HANDLE,DWORD,DWORD,"
-        "PPRIVILEGE_SET,WINBOOL,WINBOOL,LPBOOL)",
+    "PPRIVILEGE_SET,WINBOOL,WINBOOL,LPBOOL)",
     "ObjectPrivilegeAuditAlarm(LPCSTR,LPVOID,HANDLE,DWORD,PPRIVILEGE_SET,WINBOOL)",
     "OemKeyScan(WORD)",
     "OemToAnsi",
@@ -13619,40 +13619,40 @@ const char* const WindowsCatalogue[] = {
     "OleBuildVersion(void)",
     "OleConvertIStorageToOLESTREAM(LPSTORAGE,LPOLESTREAM)",
     "OleConvertIStorageToOLESTREAMEx(LPSTORAGE,CLIPFORMAT,LONG,LONG,DWORD,LPSTGMEDIUM,"
-        "LPOLESTREAM)",
+    "LPOLESTREAM)",
     "OleConvertOLESTREAMToIStorage(LPOLESTREAM,LPSTORAGE,const DVTARGETDEVICE*)",
     "OleConvertOLESTREAMToIStorageEx(LPOLESTREAM,LPSTORAGE,CLIPFORMAT*,LONG*,LONG*,DWORD*,"
-        "LPSTGMEDIUM)",
+    "LPSTGMEDIUM)",
     "OleCreate(const IID*const,const IID*const,DWORD,LPFORMATETC,LPOLECLIENTSITE,LPSTORAGE,"
-        "LPVOID*)",
+    "LPVOID*)",
     "OleCreateDefaultHandler(const IID*const,LPUNKNOWN,const IID*const,LPVOID*)",
     "OleCreateEmbeddingHelper(const IID*const,LPUNKNOWN,DWORD,LPCLASSFACTORY,const IID*const,"
-        "LPVOID*)",
+    "LPVOID*)",
     "OleCreateEx(const IID*const,const IID*const,DWORD,DWORD,ULONG,DWORD*,LPFORMATETC,"
-        "IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
+    "IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
     "OleCreateFromData(LPDATAOBJECT,const IID*const,DWORD,LPFORMATETC,LPOLECLIENTSITE,"
-        "LPSTORAGE,LPVOID*)",
+    "LPSTORAGE,LPVOID*)",
     "OleCreateFromDataEx(LPDATAOBJECT,const IID*const,DWORD,DWORD,ULONG,DWORD*,LPFORMATETC,"
-        "IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
+    "IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
     "OleCreateFromFile(const IID*const,LPCOLESTR,const IID*const,DWORD,LPFORMATETC,"
-        "LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
+    "LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
     "OleCreateFromFileEx(const IID*const,LPCOLESTR,const IID*const,DWORD,DWORD,ULONG,DWORD*,"
-        "LPFORMATETC,IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
+    "LPFORMATETC,IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
     "OleCreateLink(LPMONIKER,const IID*const,DWORD,LPFORMATETC,LPOLECLIENTSITE,LPSTORAGE,"
-        "LPVOID*)",
+    "LPVOID*)",
     "OleCreateLinkEx(LPMONIKER,const IID*const,DWORD,DWORD,ULONG,DWORD*,LPFORMATETC,"
-        "IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
+    "IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
     "OleCreateLinkFromData(LPDATAOBJECT,const IID*const,DWORD,LPFORMATETC,LPOLECLIENTSITE,"
-        "LPSTORAGE,LPVOID*)",
+    "LPSTORAGE,LPVOID*)",
     "OleCreateLinkFromDataEx(LPDATAOBJECT,const IID*const,DWORD,DWORD,ULONG,DWORD*,"
-        "LPFORMATETC,IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
+    "LPFORMATETC,IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
     "OleCreateLinkToFile(LPCOLESTR,const IID*const,DWORD,LPFORMATETC,LPOLECLIENTSITE,"
-        "LPSTORAGE,LPVOID*)",
+    "LPSTORAGE,LPVOID*)",
     "OleCreateLinkToFileEx(LPCOLESTR,const IID*const,DWORD,DWORD,ULONG,DWORD*,LPFORMATETC,"
-        "IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
+    "IAdviseSink*,DWORD*,LPOLECLIENTSITE,LPSTORAGE,LPVOID*)",
     "OleCreateMenuDescriptor(HMENU,LPOLEMENUGROUPWIDTHS)",
     "OleCreateStaticFromData(LPDATAOBJECT,const IID*const,DWORD,LPFORMATETC,LPOLECLIENTSITE,"
-        "LPSTORAGE,LPVOID*)",
+    "LPSTORAGE,LPVOID*)",
     "OleDestroyMenuDescriptor(HOLEMENU)",
     "OleDoAutoConvert(LPSTORAGE,LPCLSID)",
     "OleDraw(LPUNKNOWN,DWORD,HDC,LPCRECT)",
@@ -16046,7 +16046,7 @@ const char* const WindowsCatalogue[] = {
     "P_tmpdir",
     "PackDDElParam(UINT,UINT_PTR,UINT_PTR)",
     "PackTouchHitTestingProximityEvaluation(const TOUCH_HIT_TESTING_INPUT*,"
-        "const TOUCH_HIT_TESTING_PROXIMITY_EVALUATION*)",
+    "const TOUCH_HIT_TESTING_PROXIMITY_EVALUATION*)",
     "PageSetupDlg(LPPAGESETUPDLGA)",
     "Pager_ForwardMouse",
     "Pager_GetBkColor",
@@ -16181,7 +16181,7 @@ const char* const WindowsCatalogue[] = {
     "QueryAuxiliaryCounterFrequency(PULONGLONG)",
     "QueryDepthSList(PSLIST_HEADER)",
     "QueryDisplayConfig(UINT32,UINT32*,DISPLAYCONFIG_PATH_INFO*,UINT32*,"
-        "DISPLAYCONFIG_MODE_INFO*,DISPLAYCONFIG_TOPOLOGY_ID*)",
+    "DISPLAYCONFIG_MODE_INFO*,DISPLAYCONFIG_TOPOLOGY_ID*)",
     "QueryDosDevice(LPCSTR,LPSTR,DWORD)",
     "QueryFullProcessImageName(HANDLE,DWORD,LPSTR,PDWORD)",
     "QueryIdleProcessorCycleTime(PULONG,PULONG64)",
@@ -16862,7 +16862,7 @@ const char* const WindowsCatalogue[] = {
     "ReadConsoleOutputAttribute(HANDLE,LPWORD,DWORD,COORD,LPDWORD)",
     "ReadConsoleOutputCharacter(HANDLE,LPSTR,DWORD,COORD,LPDWORD)",
     "ReadDirectoryChangesW(HANDLE,LPVOID,DWORD,WINBOOL,DWORD,LPDWORD,LPOVERLAPPED,"
-        "LPOVERLAPPED_COMPLETION_ROUTINE)",
+    "LPOVERLAPPED_COMPLETION_ROUTINE)",
     "ReadEncryptedFileRaw(PFE_EXPORT_FUNC,PVOID,PVOID)",
     "ReadEventLog(HANDLE,DWORD,DWORD,LPVOID,DWORD,DWORD*,DWORD*)",
     "ReadFile(HANDLE,LPVOID,DWORD,LPDWORD,LPOVERLAPPED)",
@@ -16887,7 +16887,7 @@ const char* const WindowsCatalogue[] = {
     "RegCreateKey(HKEY,LPCSTR,PHKEY)",
     "RegCreateKeyEx(HKEY,LPCSTR,DWORD,LPSTR,DWORD,REGSAM,LPSECURITY_ATTRIBUTES,PHKEY,LPDWORD)",
     "RegCreateKeyTransacted(HKEY,LPCSTR,DWORD,LPSTR,DWORD,REGSAM,const LPSECURITY_ATTRIBUTES,"
-        "PHKEY,LPDWORD,HANDLE,PVOID)",
+    "PHKEY,LPDWORD,HANDLE,PVOID)",
     "RegDeleteKey(HKEY,LPCSTR)",
     "RegDeleteKeyEx(HKEY,LPCSTR,REGSAM,DWORD)",
     "RegDeleteKeyTransacted(HKEY,LPCSTR,REGSAM,DWORD,HANDLE,PVOID)",
@@ -16915,7 +16915,7 @@ const char* const WindowsCatalogue[] = {
     "RegOpenUserClassesRoot(HANDLE,DWORD,REGSAM,PHKEY)",
     "RegOverridePredefKey(HKEY,HKEY)",
     "RegQueryInfoKey(HKEY,LPSTR,LPDWORD,LPDWORD,LPDWORD,LPDWORD,LPDWORD,LPDWORD,LPDWORD,"
-        "LPDWORD,LPDWORD,PFILETIME)",
+    "LPDWORD,LPDWORD,PFILETIME)",
     "RegQueryMultipleValues(HKEY,PVALENTA,DWORD,LPSTR,LPDWORD)",
     "RegQueryReflectionKey(HKEY,WINBOOL*)",
     "RegQueryValue(HKEY,LPCSTR,LPSTR,PLONG)",
@@ -17005,7 +17005,7 @@ const char* const WindowsCatalogue[] = {
     "RotateRight64",
     "RoundRect(HDC,int,int,int,int,int,int)",
     "RtlApplicationVerifierStop(ULONG_PTR,PSTR,ULONG_PTR,PSTR,ULONG_PTR,PSTR,ULONG_PTR,PSTR,"
-        "ULONG_PTR,PSTR)",
+    "ULONG_PTR,PSTR)",
     "RtlCaptureContext(PCONTEXT)",
     "RtlCaptureStackBackTrace(DWORD,DWORD,PVOID*,PDWORD)",
     "RtlCompareMemory(const void*,const void*,SIZE_T)",
@@ -18941,7 +18941,7 @@ const char* const WindowsCatalogue[] = {
     "ScrollBar_SetRange",
     "ScrollBar_Show",
     "ScrollConsoleScreenBuffer(HANDLE,const SMALL_RECT*,const SMALL_RECT*,COORD,"
-        "const CHAR_INFO*)",
+    "const CHAR_INFO*)",
     "ScrollDC(HDC,int,int,const RECT*,const RECT*,HRGN,LPRECT)",
     "ScrollWindow(HWND,int,int,const RECT*,const RECT*)",
     "ScrollWindowEx(HWND,int,int,const RECT*,const RECT*,HRGN,LPRECT,UINT)",
@@ -19018,13 +19018,13 @@ const char* const WindowsCatalogue[] = {
     "SetDIBColorTable(HDC,UINT,UINT,const RGBQUAD*)",
     "SetDIBits(HDC,HBITMAP,UINT,UINT,const void*,const BITMAPINFO*,UINT)",
     "SetDIBitsToDevice(HDC,int,int,DWORD,DWORD,int,int,UINT,UINT,const void*,"
-        "const BITMAPINFO*,UINT)",
+    "const BITMAPINFO*,UINT)",
     "SetDebugErrorLevel(DWORD)",
     "SetDefaultCommConfig(LPCSTR,LPCOMMCONFIG,DWORD)",
     "SetDefaultDllDirectories(DWORD)",
     "SetDeviceGammaRamp(HDC,LPVOID)",
     "SetDialogControlDpiChangeBehavior(HWND,DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS,"
-        "DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS)",
+    "DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS)",
     "SetDialogDpiChangeBehavior(HWND,DIALOG_DPI_CHANGE_BEHAVIORS,DIALOG_DPI_CHANGE_BEHAVIORS)",
     "SetDisplayAutoRotationPreferences(ORIENTATION_PREFERENCE)",
     "SetDisplayConfig(UINT32,DISPLAYCONFIG_PATH_INFO*,UINT32,DISPLAYCONFIG_MODE_INFO*,UINT32)",
@@ -19100,9 +19100,9 @@ const char* const WindowsCatalogue[] = {
     "SetPolyFillMode(HDC,int)",
     "SetPriorityClass(HANDLE,DWORD)",
     "SetPrivateObjectSecurity(SECURITY_INFORMATION,PSECURITY_DESCRIPTOR,PSECURITY_DESCRIPTOR*,"
-        "PGENERIC_MAPPING,HANDLE)",
+    "PGENERIC_MAPPING,HANDLE)",
     "SetPrivateObjectSecurityEx(SECURITY_INFORMATION,PSECURITY_DESCRIPTOR,"
-        "PSECURITY_DESCRIPTOR*,ULONG,PGENERIC_MAPPING,HANDLE)",
+    "PSECURITY_DESCRIPTOR*,ULONG,PGENERIC_MAPPING,HANDLE)",
     "SetProcessAffinityMask(HANDLE,DWORD_PTR)",
     "SetProcessAffinityUpdateMode(HANDLE,DWORD)",
     "SetProcessDEPPolicy(DWORD)",
@@ -19118,7 +19118,7 @@ const char* const WindowsCatalogue[] = {
     "SetProcessShutdownParameters(DWORD,DWORD)",
     "SetProcessValidCallTargets(HANDLE,PVOID,SIZE_T,ULONG,PCFG_CALL_TARGET_INFO)",
     "SetProcessValidCallTargetsForMappedView(HANDLE,PVOID,SIZE_T,ULONG,PCFG_CALL_TARGET_INFO,"
-        "HANDLE,ULONG64)",
+    "HANDLE,ULONG64)",
     "SetProcessWindowStation(HWINSTA)",
     "SetProcessWorkingSetSize(HANDLE,SIZE_T,SIZE_T)",
     "SetProcessWorkingSetSizeEx(HANDLE,SIZE_T,SIZE_T,DWORD)",
@@ -19133,7 +19133,7 @@ const char* const WindowsCatalogue[] = {
     "SetSearchPathMode(DWORD)",
     "SetSecurityAccessMask(SECURITY_INFORMATION,LPDWORD)",
     "SetSecurityDescriptorControl(PSECURITY_DESCRIPTOR,SECURITY_DESCRIPTOR_CONTROL,"
-        "SECURITY_DESCRIPTOR_CONTROL)",
+    "SECURITY_DESCRIPTOR_CONTROL)",
     "SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR,WINBOOL,PACL,WINBOOL)",
     "SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR,PSID,WINBOOL)",
     "SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR,PSID,WINBOOL)",
@@ -19177,7 +19177,7 @@ const char* const WindowsCatalogue[] = {
     "SetThreadToken(PHANDLE,HANDLE)",
     "SetThreadUILanguage(LANGID)",
     "SetThreadpoolCallbackCleanupGroup(PTP_CALLBACK_ENVIRON,PTP_CLEANUP_GROUP,"
-        "PTP_CLEANUP_GROUP_CANCEL_CALLBACK)",
+    "PTP_CLEANUP_GROUP_CANCEL_CALLBACK)",
     "SetThreadpoolCallbackLibrary(PTP_CALLBACK_ENVIRON,PVOID)",
     "SetThreadpoolCallbackPool(PTP_CALLBACK_ENVIRON,PTP_POOL)",
     "SetThreadpoolCallbackPriority(PTP_CALLBACK_ENVIRON,TP_CALLBACK_PRIORITY)",
@@ -19203,7 +19203,7 @@ const char* const WindowsCatalogue[] = {
     "SetVolumeMountPoint(LPCSTR,LPCSTR)",
     "SetWaitableTimer(HANDLE,const LARGE_INTEGER*,LONG,PTIMERAPCROUTINE,LPVOID,WINBOOL)",
     "SetWaitableTimerEx(HANDLE,const LARGE_INTEGER*,LONG,PTIMERAPCROUTINE,LPVOID,"
-        "PREASON_CONTEXT,ULONG)",
+    "PREASON_CONTEXT,ULONG)",
     "SetWinEventHook(DWORD,DWORD,HMODULE,WINEVENTPROC,DWORD,DWORD,DWORD)",
     "SetWinMetaFileBits(UINT,const BYTE*,HDC,const METAFILEPICT*)",
     "SetWindowContextHelpId(HWND,DWORD)",
@@ -19262,13 +19262,13 @@ const char* const WindowsCatalogue[] = {
     "Static_SetIcon",
     "Static_SetText",
     "StgConvertVariantToProperty(const PROPVARIANT*,USHORT,SERIALIZEDPROPERTYVALUE*,ULONG*,"
-        "PROPID,BOOLEAN,ULONG*)",
+    "PROPID,BOOLEAN,ULONG*)",
     "StgCreateDocfile(const WCHAR*,DWORD,DWORD,IStorage**)",
     "StgCreateDocfileOnILockBytes(ILockBytes*,DWORD,DWORD,IStorage**)",
     "StgCreatePropSetStg(IStorage*,DWORD,IPropertySetStorage**)",
     "StgCreatePropStg(IUnknown*,const IID*const,const CLSID*,DWORD,DWORD,IPropertyStorage**)",
     "StgCreateStorageEx(const WCHAR*,DWORD,DWORD,DWORD,STGOPTIONS*,PSECURITY_DESCRIPTOR,"
-        "const IID*const,void**)",
+    "const IID*const,void**)",
     "StgGetIFillLockBytesOnFile(const OLECHAR*,IFillLockBytes**)",
     "StgGetIFillLockBytesOnILockBytes(ILockBytes*,IFillLockBytes**)",
     "StgIsStorageFile(const WCHAR*)",
@@ -19278,14 +19278,14 @@ const char* const WindowsCatalogue[] = {
     "StgOpenPropStg(IUnknown*,const IID*const,DWORD,DWORD,IPropertyStorage**)",
     "StgOpenStorage(const WCHAR*,IStorage*,DWORD,SNB,DWORD,IStorage**)",
     "StgOpenStorageEx(const WCHAR*,DWORD,DWORD,DWORD,STGOPTIONS*,PSECURITY_DESCRIPTOR,"
-        "const IID*const,void**)",
+    "const IID*const,void**)",
     "StgOpenStorageOnILockBytes(ILockBytes*,IStorage*,DWORD,SNB,DWORD,IStorage**)",
     "StgSetTimes(const WCHAR*,const FILETIME*,const FILETIME*,const FILETIME*)",
     "StorageLayout",
     "Str_SetPtrW(LPWSTR*,LPCWSTR)",
     "StretchBlt(HDC,int,int,int,int,HDC,int,int,int,int,DWORD)",
     "StretchDIBits(HDC,int,int,int,int,int,int,int,int,const void*,const BITMAPINFO*,UINT,"
-        "DWORD)",
+    "DWORD)",
     "StringFromCLSID(const IID*const,LPOLESTR*)",
     "StringFromGUID2(const GUID*const,LPOLESTR,int)",
     "StringFromIID(const IID*const,LPOLESTR*)",
@@ -19316,9 +19316,9 @@ const char* const WindowsCatalogue[] = {
     "SystemParametersInfoForDpi(UINT,UINT,PVOID,UINT,UINT)",
     "SystemTimeToFileTime(const SYSTEMTIME*,LPFILETIME)",
     "SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION*,const SYSTEMTIME*,"
-        "LPSYSTEMTIME)",
+    "LPSYSTEMTIME)",
     "SystemTimeToTzSpecificLocalTimeEx(const DYNAMIC_TIME_ZONE_INFORMATION*,const SYSTEMTIME*,"
-        "LPSYSTEMTIME)",
+    "LPSYSTEMTIME)",
     "SystemTimeToVariantTime(LPSYSTEMTIME,DOUBLE*)",
     "TAPE_ABSOLUTE_BLOCK",
     "TAPE_ABSOLUTE_POSITION",
@@ -20463,7 +20463,7 @@ const char* const WindowsCatalogue[] = {
     "TabCtrl_SetUnicodeFormat",
     "TabbedTextOut(HDC,int,int,LPCSTR,int,int,const INT*,int)",
     "TaskDialog(HWND,HINSTANCE,PCWSTR,PCWSTR,PCWSTR,TASKDIALOG_COMMON_BUTTON_FLAGS,PCWSTR,"
-        "int*)",
+    "int*)",
     "TaskDialogIndirect(const TASKDIALOGCONFIG*,int*,int*,WINBOOL*)",
     "TerminateJobObject(HANDLE,UINT)",
     "TerminateProcess(HANDLE,UINT)",
@@ -20482,7 +20482,7 @@ const char* const WindowsCatalogue[] = {
     "TpInitializeCallbackEnviron(PTP_CALLBACK_ENVIRON)",
     "TpSetCallbackActivationContext(PTP_CALLBACK_ENVIRON,struct _ACTIVATION_CONTEXT*)",
     "TpSetCallbackCleanupGroup(PTP_CALLBACK_ENVIRON,PTP_CLEANUP_GROUP,"
-        "PTP_CLEANUP_GROUP_CANCEL_CALLBACK)",
+    "PTP_CLEANUP_GROUP_CANCEL_CALLBACK)",
     "TpSetCallbackFinalizationCallback(PTP_CALLBACK_ENVIRON,PTP_SIMPLE_CALLBACK)",
     "TpSetCallbackLongFunction(PTP_CALLBACK_ENVIRON)",
     "TpSetCallbackNoActivationContext(PTP_CALLBACK_ENVIRON)",
@@ -20575,9 +20575,9 @@ const char* const WindowsCatalogue[] = {
     "TryEnterCriticalSection(LPCRITICAL_SECTION)",
     "TrySubmitThreadpoolCallback(PTP_SIMPLE_CALLBACK,PVOID,PTP_CALLBACK_ENVIRON)",
     "TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION*,const SYSTEMTIME*,"
-        "LPSYSTEMTIME)",
+    "LPSYSTEMTIME)",
     "TzSpecificLocalTimeToSystemTimeEx(const DYNAMIC_TIME_ZONE_INFORMATION*,const SYSTEMTIME*,"
-        "LPSYSTEMTIME)",
+    "LPSYSTEMTIME)",
     "UCHAR",
     "UCSCHAR",
     "UCSCHAR_INVALID_CHARACTER",
@@ -20723,7 +20723,7 @@ const char* const WindowsCatalogue[] = {
     "UpdateLayeredWindow(HWND,HDC,POINT*,SIZE*,HDC,POINT*,COLORREF,BLENDFUNCTION*,DWORD)",
     "UpdateLayeredWindowIndirect(HWND,const UPDATELAYEREDWINDOWINFO*)",
     "UpdateProcThreadAttribute(LPPROC_THREAD_ATTRIBUTE_LIST,DWORD,DWORD_PTR,PVOID,SIZE_T,"
-        "PVOID,PSIZE_T)",
+    "PVOID,PSIZE_T)",
     "UpdateResource(HANDLE,LPCSTR,LPCSTR,WORD,LPVOID,DWORD)",
     "UpdateWindow(HWND)",
     "UserHandleGrantAccess(HANDLE,HANDLE,WINBOOL)",
@@ -23470,7 +23470,7 @@ const char* const WindowsCatalogue[] = {
     "atoi(const char* nptr);",
     "atol(const char* nptr);",
     "bsearch(const void* key, const void* base, size_t nmemb, size_t size,"
-        " compar_fn_t compar);",
+    " compar_fn_t compar);",
     "calloc(size_t nmemb, size_t size);",
     "ceil(double x);",
     "clearerr(FILE* stream);",

@@ -1,14 +1,16 @@
 #include "navigation/word_completion.h"
 
 #include "navigation/catalogue_queries.h"
+#include "navigation/word_scan.h"
 #include "platform/editor.h"
+#include "search/phrase_scan.h"
+#include "support/ascii.h"
 #include "support/line_text.h"
 #include "support/word_index.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -18,20 +20,12 @@ namespace {
 // Bytes read from a match: the longest candidate.
 constexpr long kFetchWindow = 77;
 
-bool isWordChar(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
 // TAB, LF, CR, space and the printable ASCII characters that are neither
 // letters, digits nor "_". Other control bytes and bytes 128-255 do not stop
 // a word.
 bool isStop(unsigned char c) {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || (c >= 33 && c <= 47) ||
            (c >= 58 && c <= 64) || (c >= 91 && c <= 94) || c == 96 || (c >= 123 && c <= 126);
-}
-
-unsigned char foldAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
 // The list " w1 w2 ... " and what it holds. A candidate from a document has
@@ -63,7 +57,6 @@ public:
     }
 
     const std::string& text() const { return text_; }
-    bool hasWord(std::string_view word) const { return words_.count(std::string(word)) != 0; }
 
 private:
     std::string text_;
@@ -108,21 +101,14 @@ void scanByComponent(const Editor& editor, std::string_view prefix, long skipAt,
 // where the prefix's bytes follow with ASCII case ignored and the byte before
 // is not one of the editor's word characters.
 void scanDirect(const Editor& editor, std::string_view prefix, long skipAt, CandidateList& list) {
-    bool word[256] = {};
-    {
-        const long n = editor.send(QsciScintillaBase::SCI_GETWORDCHARS);
-        std::string chars(static_cast<size_t>(n) + 1, '\0');
-        editor.sendPtr(QsciScintillaBase::SCI_GETWORDCHARS, 0, chars.data());
-        chars.resize(static_cast<size_t>(n));
-        for (unsigned char c : chars)
-            word[c] = true;
-    }
+    unsigned char classes[256];
+    readCharClasses(editor, classes);
     const long length = editor.length();
     const auto* bytes = reinterpret_cast<const unsigned char*>(editor.characterPointer());
     const size_t n = prefix.size();
     if (!bytes || n == 0 || static_cast<long>(n) > length)
         return;
-    const unsigned char lower = foldAscii(static_cast<unsigned char>(prefix[0]));
+    const unsigned char lower = asciiLower(static_cast<unsigned char>(prefix[0]));
     const unsigned char upper =
         lower >= 'a' && lower <= 'z' ? static_cast<unsigned char>(lower - 'a' + 'A') : lower;
     const long last = length - static_cast<long>(n); // the last place a match can start
@@ -140,10 +126,10 @@ void scanDirect(const Editor& editor, std::string_view prefix, long skipAt, Cand
         if (!hit)
             return;
         const long at = hit - bytes;
-        bool match = at == 0 || !word[bytes[at - 1]];
+        bool match = at == 0 || classes[bytes[at - 1]] != ClassWord;
         for (size_t k = 1; match && k < n; ++k)
-            match = foldAscii(bytes[at + static_cast<long>(k)]) ==
-                    foldAscii(static_cast<unsigned char>(prefix[k]));
+            match = asciiLower(bytes[at + static_cast<long>(k)]) ==
+                    asciiLower(static_cast<unsigned char>(prefix[k]));
         if (!match) {
             p = at + 1;
             continue;
@@ -161,20 +147,6 @@ void scanDirect(const Editor& editor, std::string_view prefix, long skipAt, Cand
     }
 }
 
-bool allAscii(const unsigned char* bytes, long length) {
-    long i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t block;
-        std::memcpy(&block, bytes + i, 8);
-        if (block & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < length; ++i)
-        if (bytes[i] & 0x80)
-            return false;
-    return true;
-}
-
 // The direct scan stands for the component's search where every character is
 // one ASCII byte: there its case folding is ASCII's and its word classes are
 // the editor's for single bytes. A document with other characters (which the
@@ -184,8 +156,9 @@ bool directScanApplies(const Editor& editor, std::string_view prefix) {
     if (!std::all_of(prefix.begin(), prefix.end(),
                      [](char c) { return isWordChar(static_cast<unsigned char>(c)); }))
         return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(editor.characterPointer());
-    return bytes && allAscii(bytes, editor.length());
+    const char* bytes = editor.characterPointer();
+    const long length = editor.length();
+    return bytes && findNonAscii(bytes, 0, length) == length;
 }
 
 } // namespace

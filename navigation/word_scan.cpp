@@ -1,6 +1,7 @@
 #include "navigation/word_scan.h"
 
 #include "platform/editor.h"
+#include "support/ascii.h"
 
 #include <immintrin.h>
 
@@ -28,10 +29,6 @@ constexpr unsigned short kByteFrequency[128] = {
 
 bool isAsciiLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-unsigned char foldAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
 }
 
 // Characters whose case folding, as the component does it in UTF-8, gives
@@ -194,7 +191,7 @@ WholeWordScan::WholeWordScan(const Editor& editor, std::string_view word, bool m
     folded_ = word_;
     if (!matchCase_)
         std::transform(folded_.begin(), folded_.end(), folded_.begin(),
-                       [](char c) { return static_cast<char>(foldAscii(c)); });
+                       [](char c) { return static_cast<char>(asciiLower(c)); });
 
     // The two rarest bytes of the word (a letter without case counts with
     // both its cases).
@@ -234,7 +231,7 @@ bool WholeWordScan::matchesAt(long pos) const {
     if (matchCase_)
         return std::memcmp(at, folded_.data(), folded_.size()) == 0;
     for (size_t i = 0; i < folded_.size(); ++i)
-        if (foldAscii(at[i]) != static_cast<unsigned char>(folded_[i]))
+        if (asciiLower(at[i]) != static_cast<unsigned char>(folded_[i]))
             return false;
     return true;
 }

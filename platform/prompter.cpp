@@ -81,7 +81,7 @@ namespace {
 QStringList runFileDialog(const FileDialog& d, bool save) {
     QFileDialog dialog(d.owner);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save             ? QFileDialog::AnyFile
+    dialog.setFileMode(save                  ? QFileDialog::AnyFile
                        : d.multipleSelection ? QFileDialog::ExistingFiles
                                              : QFileDialog::ExistingFile);
     dialog.setNameFilter(filterText(d));
@@ -119,6 +119,15 @@ std::optional<std::string> QtPrompter::saveFileName(const FileDialog& d) {
 
 int QtPrompter::runDialog(QDialog& dialog) {
     return dialog.exec();
+}
+
+void showWarning(const std::string& text, QWidget* owner, const char* caption) {
+    MessageBox box;
+    box.text = text;
+    box.caption = caption;
+    box.icon = BoxIcon::Warning;
+    box.owner = owner;
+    prompter().message(box);
 }
 
 } // namespace q32

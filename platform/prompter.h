@@ -61,4 +61,7 @@ public:
 Prompter& prompter();
 void setPrompter(Prompter* p);
 
+// A notice through the prompter: warning icon, OK.
+void showWarning(const std::string& text, QWidget* owner, const char* caption = "Quillet32");
+
 } // namespace q32

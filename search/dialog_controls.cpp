@@ -22,15 +22,6 @@ QPushButton* makeButton(const char* text, int controlId) {
     return button;
 }
 
-void showWarning(const std::string& text, QWidget* owner) {
-    MessageBox box;
-    box.text = text;
-    box.caption = "Quillet32";
-    box.icon = BoxIcon::Warning;
-    box.owner = owner;
-    prompter().message(box);
-}
-
 void focusActiveEditor() {
     if (ViewWindow* view = activeView())
         view->editor()->setFocus();

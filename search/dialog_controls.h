@@ -20,9 +20,6 @@ inline QString controlName(int controlId) {
 QCheckBox* makeCheckBox(const char* text, int controlId, int checked);
 QPushButton* makeButton(const char* text, int controlId);
 
-// A notice: caption "Quillet32", warning icon, OK.
-void showWarning(const std::string& text, QWidget* owner);
-
 // The keyboard back to the active view's editor after a dialog.
 void focusActiveEditor();
 

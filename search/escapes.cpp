@@ -1,11 +1,8 @@
 #include "search/escapes.h"
+#include "support/ascii.h"
 
 namespace q32 {
 namespace {
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool isAsciiAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -14,7 +11,7 @@ bool isAsciiAlnum(char c) {
 // The value of one character of a \x run: hex digits as usual, the other
 // letters as 0.
 unsigned hexValue(char c) {
-    c = lowerAscii(c);
+    c = asciiLower(c);
     if (c >= '0' && c <= '9')
         return static_cast<unsigned>(c - '0');
     if (c >= 'a' && c <= 'f')
@@ -24,7 +21,7 @@ unsigned hexValue(char c) {
 
 // The byte a single-character escape stands for, or -1.
 int simpleEscape(char c) {
-    switch (lowerAscii(c)) {
+    switch (asciiLower(c)) {
     case '"':
         return '"';
     case '\'':
@@ -64,7 +61,7 @@ void TranslateEscapes(char* destination, const char* source) {
         if (const int byte = next ? simpleEscape(next) : -1; byte >= 0) {
             *out++ = static_cast<char>(byte);
             in += 2;
-        } else if (lowerAscii(next) == 'x') {
+        } else if (asciiLower(next) == 'x') {
             in += 2;
             unsigned char value = 0;
             while (isAsciiAlnum(*in))

@@ -1,5 +1,6 @@
 #include "search/find_next.h"
 
+#include "platform/prompter.h"
 #include "search/dialog_controls.h"
 #include "search/guarded_search.h"
 #include "search/search_state.h"

@@ -1,7 +1,9 @@
 #include "search/pair_matching.h"
 
 #include "platform/editor.h"
+#include "platform/prompter.h"
 #include "search/dialog_controls.h"
+#include "support/ascii.h"
 #include "support/line_text.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
@@ -24,15 +26,11 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (upperAscii(text[i]) != upperAscii(prefix[i]))
+        if (asciiUpper(text[i]) != asciiUpper(prefix[i]))
             return false;
     return true;
 }

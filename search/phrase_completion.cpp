@@ -2,6 +2,7 @@
 
 #include "platform/editor.h"
 #include "search/phrase_scan.h"
+#include "support/ascii.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
@@ -18,23 +19,16 @@
 namespace q32 {
 namespace {
 
-bool isWordChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 std::string lowered(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        c = lowerAscii(c);
+        c = asciiLower(c);
     return out;
 }
 
 bool validPhrase(std::string_view phrase) {
-    return phrase.size() >= 3 && std::all_of(phrase.begin(), phrase.end(), isWordChar);
+    return phrase.size() >= 3 &&
+           std::all_of(phrase.begin(), phrase.end(), [](char c) { return isWordChar(c); });
 }
 
 // The candidate in `fetched` (the bytes from a word's start, at most
@@ -102,8 +96,8 @@ void sortCandidates(std::vector<std::string>& words) {
     std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
         const std::size_t n = std::min(a.size(), b.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(lowerAscii(a[i]));
-            const auto y = static_cast<unsigned char>(lowerAscii(b[i]));
+            const auto x = static_cast<unsigned char>(asciiLower(a[i]));
+            const auto y = static_cast<unsigned char>(asciiLower(b[i]));
             if (x != y)
                 return x < y;
         }
@@ -134,7 +128,7 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
             if (candidate.size() >= n) {
                 char folded[kCandidateBytes];
                 for (std::size_t i = 0; i < candidate.size(); ++i)
-                    folded[i] = lowerAscii(candidate[i]);
+                    folded[i] = asciiLower(candidate[i]);
                 const std::string_view key(folded, candidate.size());
                 if (seen.find(key) == seen.end()) {
                     seen.emplace(key);

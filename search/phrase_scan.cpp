@@ -1,6 +1,7 @@
 #include "search/phrase_scan.h"
 
 #include "platform/editor.h"
+#include "support/ascii.h"
 
 #include <algorithm>
 
@@ -11,10 +12,6 @@
 namespace q32 {
 namespace {
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 bool isAscii(char c) {
     return (static_cast<unsigned char>(c) & 0x80) == 0;
 }
@@ -24,12 +21,12 @@ bool isAscii(char c) {
 PhraseScanner::PhraseScanner(std::string_view phrase) {
     folded_.reserve(phrase.size());
     for (char c : phrase)
-        folded_.push_back(lowerAscii(c));
+        folded_.push_back(asciiLower(c));
 }
 
 bool PhraseScanner::matchesAt(const char* p) const {
     for (std::size_t i = 0; i < folded_.size(); ++i)
-        if (lowerAscii(p[i]) != folded_[i])
+        if (asciiLower(p[i]) != folded_[i])
             return false;
     return true;
 }

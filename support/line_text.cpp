@@ -1,6 +1,7 @@
 #include "support/line_text.h"
 
 #include "platform/editor.h"
+#include "support/ascii.h"
 
 #include <string>
 
@@ -9,10 +10,6 @@ namespace {
 
 bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
-}
-
-bool isWordChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
 // What the caret steps back over to reach the word before it: the end of the

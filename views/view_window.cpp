@@ -2,8 +2,8 @@
 
 #include "files/save_file.h"
 #include "languages/language_setup.h"
-#include "navigation/definition_lookup.h"
 #include "navigation/definition_calltip.h"
+#include "navigation/definition_lookup.h"
 #include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
@@ -44,7 +44,7 @@ ViewWindow::ViewWindow() {
     // A new file's lines end in LF; opening a file makes them follow its own.
     editor_->setEolMode(QsciScintillaBase::SC_EOL_LF);
 
-    caption_ = "[Untitled]"; // shown as the title once the view is shown
+    setCaption("[Untitled]");
 
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
@@ -327,12 +327,7 @@ ViewWindow* createView() {
     if (freeViewSlotCount() == 0) {
         // A view outside the table would be closed on exit without a
         // question; refuse it instead.
-        MessageBox box;
-        box.text = "Too many windows are open. Close one before opening another.";
-        box.caption = "Quillet32";
-        box.icon = BoxIcon::Warning;
-        box.owner = frameOwner();
-        prompter().message(box);
+        showWarning("Too many windows are open. Close one before opening another.", frameOwner());
         return nullptr;
     }
     auto* view = new ViewWindow;
@@ -355,7 +350,6 @@ ViewWindow* createView() {
     pendingViewTop = 0;
 
     view->show();
-    view->setCaption(view->caption());
     mdiClient->setActiveSubWindow(view);
     return view;
 }

@@ -1,5 +1,6 @@
 // quillet32 --lookup: the same search as F4 from a shell.
 #include "app/lookup_command.h"
+#include "headless_process.h"
 #include "navigation/definition_lookup.h"
 #include "views/document_record.h"
 
@@ -93,17 +94,13 @@ TEST_F(LookupCommand, UnreadableFilesAreReportedAndTheRestSearched) {
 TEST_F(LookupCommand, TheProgramItselfNeedsNoDisplay) {
     // The real executable, beside this test's own folder, with no display
     // and no platform chosen.
-    const QString program = QApplication::applicationDirPath() + "/../quillet32";
+    const QString program = QStringLiteral(QUILLET_PROGRAM);
     if (!QFileInfo::exists(program))
         GTEST_SKIP() << "quillet32 is not built";
     const std::string main = file("main.c", kMain), c = file("util.c", kUtilC);
     file("page.php", "<?php\nfunction addItem($item) {\n}\n");
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environmentWithoutDisplay());
     process.start(program, {"--lookup", "foo", QString::fromStdString(main),
                             QString::fromStdString(c), dir.path() + "/none.c"});
     ASSERT_TRUE(process.waitForFinished(60000));

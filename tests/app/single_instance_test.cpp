@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/single_instance.h"
 #include "app/window_list.h"
+#include "headless_process.h"
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -407,11 +408,7 @@ TEST_F(SingleInstance, HelpVersionAndUsageErrorsNeedNoDisplay) {
     };
     for (const auto& [arguments, code, message] : cases) {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(environmentWithoutDisplay());
         process.start(QStringLiteral(QUILLET_PROGRAM), arguments);
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitCode(), code) << arguments.join(' ').toStdString();

@@ -17,12 +17,12 @@
 namespace q32::test {
 namespace {
 
-using SpecialFiles = FrameFixture;
+using UnusualFiles = FrameFixture;
 
 // From the Open dialog or the command line (quiet), a named pipe and a
 // device each give their box at once, and leave an empty view as any file
 // that cannot be read does; the other views are untouched.
-TEST_F(SpecialFiles, PipesAndDevicesAreRefusedAtOnce) {
+TEST_F(UnusualFiles, PipesAndDevicesAreRefusedAtOnce) {
     ViewWindow* work = open(makeFile("work.c", "int x;\n"));
     type("unsaved ");
     const std::string fifo = pathIn("pipe");
@@ -56,7 +56,7 @@ TEST_F(SpecialFiles, PipesAndDevicesAreRefusedAtOnce) {
 }
 
 // Larger than the editor can hold: refused with the reason, without asking.
-TEST_F(SpecialFiles, AFileLargerThanTheEditorHoldsIsRefused) {
+TEST_F(UnusualFiles, AFileLargerThanTheEditorHoldsIsRefused) {
     const std::string huge = makeFile("huge.log", "");
     ASSERT_EQ(::truncate(huge.c_str(), off_t{3} << 30), 0); // sparse: no disk taken
     prompter.expectNotice();
@@ -70,7 +70,7 @@ TEST_F(SpecialFiles, AFileLargerThanTheEditorHoldsIsRefused) {
 }
 
 // Above the measured size, the user is asked first; No opens nothing.
-TEST_F(SpecialFiles, VeryLargeFilesAreOpenedOnlyWhenTheUserAgrees) {
+TEST_F(UnusualFiles, VeryLargeFilesAreOpenedOnlyWhenTheUserAgrees) {
     const std::string big = makeFile("big.log", "");
     ASSERT_EQ(::truncate(big.c_str(), off_t(kAskBeforeOpeningAbove) + 1), 0);
     prompter.answer(BoxAnswer::No);
@@ -98,7 +98,7 @@ TEST_F(SpecialFiles, VeryLargeFilesAreOpenedOnlyWhenTheUserAgrees) {
 
 // A line so long that laying it out takes seconds, each time it changes:
 // asked first too. Long files of short lines are not.
-TEST_F(SpecialFiles, FilesWithAHugeLineAreOpenedOnlyWhenTheUserAgrees) {
+TEST_F(UnusualFiles, FilesWithAHugeLineAreOpenedOnlyWhenTheUserAgrees) {
     const std::string oneLine =
         makeFile("minified.js", "x" + std::string(kAskBeforeOpeningLinesAbove, 'a') + "\n");
     prompter.answer(BoxAnswer::No);
@@ -139,7 +139,7 @@ long virtualMemoryBytes() {
 
 // Memory runs out while a file goes into the editor: "Could not open" with
 // the reason, the program and every other document go on.
-TEST_F(SpecialFiles, RunningOutOfMemoryIsReportedNotFatal) {
+TEST_F(UnusualFiles, RunningOutOfMemoryIsReportedNotFatal) {
     if (kAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer reserves memory of its own";
     ViewWindow* work = open(makeFile("work.c", "int x;\n"));
