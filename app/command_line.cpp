@@ -2,6 +2,7 @@
 
 #include "app/window_list.h"
 #include "files/open_file.h"
+#include "views/view_window.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -200,8 +201,11 @@ std::string currentFolder() {
 }
 
 void openCommandLineFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths)
-        openFile(path, true);
+    {
+        ViewBatch batch;
+        for (const std::string& path : paths)
+            openFile(path, true);
+    }
     rebuildWindowList();
     refreshWindowListChecks();
 }

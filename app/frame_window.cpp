@@ -8,6 +8,7 @@
 #include "files/session.h"
 #include "languages/language_setup.h"
 #include "platform/prompter.h"
+#include "platform/title_bar_style.h"
 #include "views/commands.h"
 #include "views/document_record.h"
 #include "views/view_navigation.h"
@@ -54,6 +55,7 @@ FrameWindow::FrameWindow() {
     loadResources();
     // Set once for the application, so that every view's title bar shows it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet32.svg")));
+    useTitleBarIconStyle();
 
     menus_.build(menuBar(), frameMenuTable(), [this](int id) { command(id); });
     for (int position = MenuFile; position <= MenuHelp; ++position) {
@@ -173,12 +175,16 @@ std::vector<ViewWindow*> FrameWindow::activationOrder() const {
     return order;
 }
 
-void FrameWindow::noteActivation(ViewWindow* view) {
+void FrameWindow::putFirstInHistory(ViewWindow* view) {
     history_.erase(
         std::remove_if(history_.begin(), history_.end(),
                        [view](const QPointer<ViewWindow>& p) { return !p || p == view; }),
         history_.end());
     history_.insert(history_.begin(), view);
+}
+
+void FrameWindow::noteActivation(ViewWindow* view) {
+    putFirstInHistory(view);
     if (view == active_)
         return;
     if (active_ && !active_->isDetached())
@@ -243,6 +249,33 @@ void FrameWindow::viewLeft(ViewWindow* view) {
     updateWindowList();
 }
 
+void FrameWindow::beginViewBatch() {
+    ++batchDepth_;
+}
+
+void FrameWindow::endViewBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || !areaBehind_)
+        return;
+    areaBehind_ = false;
+    // The MDI area, the menus, the list's checks and the keyboard catch up
+    // with the active view.
+    ViewWindow* view = activeViewWindow();
+    if (!view || !view->isVisible() || view->isMinimized())
+        return;
+    mdi_->setActiveSubWindow(view);
+    view->activated();
+}
+
+void FrameWindow::activateInBatch(ViewWindow* view) {
+    // Which view is active, and the order of activations, for now: the rest
+    // once for the last view of the batch, as it ends. The view active
+    // before keeps the menus it set until then; no command can reach them
+    // meanwhile.
+    putFirstInHistory(view);
+    active_ = view;
+    areaBehind_ = true;
+}
+
 bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
     // Views that fill the area, or their share of it, keep doing so as the
     // area changes size (the frame resized, the window list taking a row,
@@ -262,7 +295,8 @@ void FrameWindow::changeEvent(QEvent* event) {
         view->activated();
     // Back at the front: files another program changed meanwhile are told
     // of once the activation is through.
-    QMetaObject::invokeMethod(this, [] { checkFilesChangedOnDisk(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] { checkFilesChangedOnDisk(); }, Qt::QueuedConnection);
 }
 
 bool FrameWindow::closeAllViews() {

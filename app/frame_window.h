@@ -51,6 +51,10 @@ public:
     ViewWindow* activeViewWindow() const override;
     void viewLeaving(ViewWindow* view) override;
     void viewLeft(ViewWindow* view) override;
+    void beginViewBatch() override;
+    void endViewBatch() override;
+    bool inViewBatch() const override { return batchDepth_ > 0; }
+    void activateInBatch(ViewWindow* view) override;
 
     // Places the strip (as many rows as its buttons need) above the MDI area.
     void layoutFrame();
@@ -70,6 +74,7 @@ private:
     void onSubWindowActivated(QMdiSubWindow* window);
     // Makes `view` the active view: the keyboard, the menus and the list follow.
     void noteActivation(ViewWindow* view);
+    void putFirstInHistory(ViewWindow* view);
     void zoom(int percent);
     void tile(bool sideBySide);
     void cascade();
@@ -86,6 +91,8 @@ private:
     std::vector<QPointer<ViewWindow>> history_; // activation order, most recent first
     int leaving_ = 0;                           // views between viewLeaving and viewLeft
     bool closingAll_ = false;                   // Exit: the list is rebuilt once at the end
+    int batchDepth_ = 0;                        // open ViewBatch scopes
+    bool areaBehind_ = false; // a batch made a view active that the MDI area has not activated
 };
 
 // The frame behind the modules' seam, for the frame's own parts.

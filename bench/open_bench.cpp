@@ -6,8 +6,8 @@
 #include "qt_main.h"
 #include "real_corpus.h"
 
+#include "app/command_line.h"
 #include "app/frame_window.h"
-#include "app/window_list.h"
 #include "files/open_file.h"
 #include "languages/keyword_sets.h"
 #include "platform/editor.h"
@@ -48,9 +48,7 @@ void openIntoViews(const std::vector<std::string>& paths) {
     frame.resize(1000, 700);
     frame.show();
     QApplication::processEvents();
-    for (const std::string& path : paths)
-        q32::openFile(path, true);
-    q32::rebuildWindowList();
+    q32::openCommandLineFiles(paths);
     QApplication::processEvents();
     benchmark::DoNotOptimize(q32::activeView());
     // Closing is not part of opening.

@@ -47,6 +47,7 @@ void showOpenDialog() {
     const auto names = prompter().openFileNames(dialog);
     if (!names)
         return;
+    ViewBatch batch;
     for (const std::string& name : *names)
         openFile(name, false);
 }
@@ -117,7 +118,8 @@ OpenOutcome openFileOrSayWhy(const std::string& path, bool quiet, std::string& r
     editor->gotoPos(0);
     if (ViewWindow* active = activeView())
         setupLanguage(active);
-    editor->setFocus();
+    if (!frameWindow || !frameWindow->inViewBatch())
+        editor->setFocus();
     return OpenOutcome::Opened;
 }
 

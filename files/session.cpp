@@ -76,6 +76,7 @@ void loadSession() {
     }
     const std::vector<std::string> names = sessionNames(file.bytes());
     int failures = 0;
+    ViewBatch batch;
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& path = names[i];
         if (isFileShown(path))

@@ -43,6 +43,15 @@ public:
     // one is still shown, becomes active again.
     virtual void viewLeft(ViewWindow* view) = 0;
 
+    // Views opened together (see ViewBatch): between beginViewBatch and the
+    // matching endViewBatch each new view becomes the active view for the
+    // frame at once (activateInBatch), and the MDI area activates the last
+    // of them, giving it the keyboard, as the outermost batch ends.
+    virtual void beginViewBatch() = 0;
+    virtual void endViewBatch() = 0;
+    virtual bool inViewBatch() const = 0;
+    virtual void activateInBatch(ViewWindow* view) = 0;
+
 protected:
     ~FrameServices() = default;
 };

@@ -44,7 +44,8 @@ ViewWindow::ViewWindow() {
     // A new file's lines end in LF; opening a file makes them follow its own.
     editor_->setEolMode(QsciScintillaBase::SC_EOL_LF);
 
-    setCaption("[Untitled]");
+    // The title goes on once the view is in its place (see createView).
+    caption_ = "[Untitled]";
 
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
@@ -176,7 +177,10 @@ void ViewWindow::onUpdateUi(int) {
 void ViewWindow::activated() {
     if (detached_)
         return;
-    editor_->setFocus();
+    // In a batch the keyboard follows when the MDI area activates the view:
+    // taking it now would have the area activate this view at once.
+    if (!frameWindow || !frameWindow->inViewBatch())
+        editor_->setFocus();
     if (record_)
         record_->lastView = this;
     if (frameWindow) {
@@ -349,9 +353,33 @@ ViewWindow* createView() {
     }
     pendingViewTop = 0;
 
-    view->show();
-    mdiClient->setActiveSubWindow(view);
+    // Without a title until it is shown: while the view is placed and shown
+    // the sub-window lays out its title bar a dozen times, eliding the title
+    // each time.
+    if (frameWindow && frameWindow->inViewBatch()) {
+        // Shown disabled: the sub-window activates itself as its editor
+        // shows, unless it is disabled. The frame makes it the active view.
+        view->setEnabled(false);
+        view->show();
+        view->setEnabled(true);
+        frameWindow->activateInBatch(view);
+    } else {
+        view->show();
+        mdiClient->setActiveSubWindow(view);
+    }
+    view->setCaption(view->caption());
     return view;
+}
+
+ViewBatch::ViewBatch() : frame_(frameWindow) {
+    if (frame_)
+        frame_->beginViewBatch();
+}
+
+ViewBatch::~ViewBatch() {
+    // A frame that went meanwhile has nothing left to activate.
+    if (frame_ && frame_ == frameWindow)
+        frame_->endViewBatch();
 }
 
 QRect cascadedGeometry(const QWidget* window, const QSize& area, int index, int count) {

@@ -3,6 +3,7 @@
 
 #include "platform/editor.h"
 #include "views/document_record.h"
+#include "views/frame_services.h"
 
 #include <QMdiSubWindow>
 
@@ -74,6 +75,23 @@ private:
 
 // A new empty view in the MDI area, made active; null when none can be made.
 ViewWindow* createView();
+
+// Views opened together: the command line's files, the Open dialog's, a
+// session's. While one of these lives, each new view becomes the active view
+// at once, but the MDI area activates only the last of them, as the outermost
+// batch ends. The area activates a view by deactivating every other one,
+// laying out each one's title bar again: view by view, a batch of n views
+// would cost n * n / 2 of those.
+class ViewBatch {
+public:
+    ViewBatch();
+    ~ViewBatch();
+    ViewBatch(const ViewBatch&) = delete;
+    ViewBatch& operator=(const ViewBatch&) = delete;
+
+private:
+    FrameServices* frame_;
+};
 
 // Where cascading puts window `index` of `count` in an area of `area`: each a
 // title bar lower and further right than the one before, all of one large
