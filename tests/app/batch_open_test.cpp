@@ -69,20 +69,6 @@ std::string snapshot(FrameWindow& frame) {
 
 class BatchOpen : public FrameFixture {
 protected:
-    // A fresh frame in place of the fixture's, nothing open.
-    void freshFrame() {
-        for (ViewWindow* view : ViewTable)
-            if (view && view->record())
-                view->record()->modified = 0;
-        frame.reset();
-        settle();
-        resetSharedState();
-        frame = std::make_unique<FrameWindow>();
-        frame->resize(800, 600);
-        frame->show();
-        settle();
-    }
-
     // The plain procedure: each file opened and activated on its own.
     void openOneByOne(const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
@@ -153,7 +139,7 @@ TEST_F(BatchOpen, EndsAsOpeningOneByOneDoes) {
     const std::string earlier = makeFile("earlier.c", "int earlier;\n");
     // A fresh frame, and the view shrunk to its title bar if the case says so.
     const auto start = [&](const Case& c) {
-        freshFrame();
+        replaceFrame();
         if (c.afterAMinimisedView) {
             open(earlier);
             press(Qt::Key_Escape);

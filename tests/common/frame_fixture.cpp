@@ -16,23 +16,37 @@ namespace q32::test {
 void FrameFixture::SetUp() {
     resetSharedState();
     clearWriteFault();
-    frame = std::make_unique<FrameWindow>();
-    frame->resize(800, 600);
-    frame->show();
-    settle();
+    makeFrame();
     ASSERT_TRUE(dir.isValid());
 }
 
 void FrameFixture::TearDown() {
+    dropFrame();
+    clearWriteFault();
+    EXPECT_TRUE(prompter.exhausted()) << "scripted answers were left unused";
+    resetSharedState();
+}
+
+void FrameFixture::makeFrame() {
+    frame = std::make_unique<FrameWindow>();
+    frame->resize(800, 600);
+    frame->show();
+    settle();
+}
+
+void FrameFixture::dropFrame() {
     // Whatever the test left open goes without questions.
     for (ViewWindow* view : ViewTable)
         if (view && view->record())
             view->record()->modified = 0;
     frame.reset();
     settle();
-    clearWriteFault();
-    EXPECT_TRUE(prompter.exhausted()) << "scripted answers were left unused";
+}
+
+void FrameFixture::replaceFrame() {
+    dropFrame();
     resetSharedState();
+    makeFrame();
 }
 
 std::string FrameFixture::pathIn(const std::string& name) const {

@@ -35,10 +35,16 @@ protected:
     void type(const std::string& text);
     // Lets deferred deletions and events run.
     static void settle();
+    // Closes the frame without questions and puts a fresh one in its place.
+    void replaceFrame();
 
     ScriptedPrompter prompter;
     std::unique_ptr<FrameWindow> frame;
     QTemporaryDir dir;
+
+private:
+    void makeFrame();
+    void dropFrame();
 };
 
 } // namespace q32::test
