@@ -205,8 +205,9 @@ void openCommandLineFiles(const std::vector<std::string>& paths) {
         ViewBatch batch;
         for (const std::string& path : paths)
             openFile(path, true);
+        // Within the batch: the views are placed once the list has its rows.
+        rebuildWindowList();
     }
-    rebuildWindowList();
     refreshWindowListChecks();
 }
 

@@ -254,7 +254,14 @@ void FrameWindow::beginViewBatch() {
 }
 
 void FrameWindow::endViewBatch() {
-    if (batchDepth_ == 0 || --batchDepth_ > 0 || !areaBehind_)
+    if (batchDepth_ == 0 || --batchDepth_ > 0)
+        return;
+    // Each view takes its share of the area once, at the area's final size
+    // (the window list may have taken rows meanwhile).
+    if (areaBehind_ || areaResized_)
+        followArea();
+    areaResized_ = false;
+    if (!areaBehind_)
         return;
     areaBehind_ = false;
     // The MDI area, the menus, the list's checks and the keyboard catch up
@@ -280,11 +287,19 @@ bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
     // Views that fill the area, or their share of it, keep doing so as the
     // area changes size (the frame resized, the window list taking a row,
     // scroll bars coming or going).
-    if (watched == mdi_->viewport() && event->type() == QEvent::Resize)
-        for (ViewWindow* view : ViewTable)
-            if (view)
-                view->followArea(mdi_->viewport()->size());
+    if (watched == mdi_->viewport() && event->type() == QEvent::Resize) {
+        if (batchDepth_ > 0)
+            areaResized_ = true;
+        else
+            followArea();
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void FrameWindow::followArea() {
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            view->followArea(mdi_->viewport()->size());
 }
 
 void FrameWindow::changeEvent(QEvent* event) {

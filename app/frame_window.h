@@ -75,6 +75,8 @@ private:
     // Makes `view` the active view: the keyboard, the menus and the list follow.
     void noteActivation(ViewWindow* view);
     void putFirstInHistory(ViewWindow* view);
+    // Every view that keeps a share of the area takes it at the area's size.
+    void followArea();
     void zoom(int percent);
     void tile(bool sideBySide);
     void cascade();
@@ -92,7 +94,8 @@ private:
     int leaving_ = 0;                           // views between viewLeaving and viewLeft
     bool closingAll_ = false;                   // Exit: the list is rebuilt once at the end
     int batchDepth_ = 0;                        // open ViewBatch scopes
-    bool areaBehind_ = false; // a batch made a view active that the MDI area has not activated
+    bool areaBehind_ = false;  // a batch made a view active that the MDI area has not activated
+    bool areaResized_ = false; // the area changed size during a batch
 };
 
 // The frame behind the modules' seam, for the frame's own parts.

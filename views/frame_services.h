@@ -46,7 +46,8 @@ public:
     // Views opened together (see ViewBatch): between beginViewBatch and the
     // matching endViewBatch each new view becomes the active view for the
     // frame at once (activateInBatch), and the MDI area activates the last
-    // of them, giving it the keyboard, as the outermost batch ends.
+    // of them, giving it the keyboard, as the outermost batch ends. Views
+    // follow the area's size (their share of it) as the batch ends too.
     virtual void beginViewBatch() = 0;
     virtual void endViewBatch() = 0;
     virtual bool inViewBatch() const = 0;

@@ -69,7 +69,9 @@ void ViewWindow::setCaption(const std::string& bytes) {
 void ViewWindow::setAreaShare(const QRectF& share) {
     share_ = share;
     shareGeometry_ = QRect();
-    if (mdiArea())
+    // In a batch the frame places every view as the batch ends, once the
+    // area has its final size.
+    if (mdiArea() && !(frameWindow && frameWindow->inViewBatch()))
         followArea(mdiArea()->viewport()->size());
 }
 

@@ -48,7 +48,7 @@ public:
 
     // Places the view on a share of the MDI area (fractions of its width and
     // height) and keeps it there as the area changes size, until the view is
-    // moved or sized some other way.
+    // moved or sized some other way. In a batch it is placed as the batch ends.
     void setAreaShare(const QRectF& share);
     // Called as the area changes size.
     void followArea(const QSize& area);
