@@ -71,7 +71,8 @@ void FoldedWordSet::fold(std::string_view word, Folded& out) {
         h = mix(h, out.groups[g]);
     }
     out.length = word.size();
-    out.hash = mix(h, 0);
+    out.hash = h; // mix already brought the high bits down to the low ones
+
     out.tag = static_cast<std::uint32_t>(out.hash >> 32 & ~0xFFull) |
               static_cast<std::uint32_t>(word.size());
 }
