@@ -4,6 +4,9 @@
 //   F4/...            from the key press to the new view shown, for a word
 //                     defined only in the last file, one that exists only as a
 //                     prototype, and one that is nowhere (the box is answered);
+//   ShiftEnter/...    Show Definition in Calltip from the key press to the
+//                     call tip shown, for the same words and one known only to
+//                     the Windows catalogue (the search finds nothing first);
 //   Search/...        the search alone, by the plain procedure (the
 //                     component's search, occurrence by occurrence) and by the
 //                     direct scan;
@@ -58,6 +61,8 @@ constexpr uintmax_t kTotalBytes = 50'000'000;
 const char* const kDefined = "quillet_bench_defined";
 const char* const kDeclared = "quillet_bench_declared";
 const char* const kNowhere = "quillet_bench_nowhere";
+// Only in the catalogue of C-family files.
+const char* const kCatalogued = "CreateWindowEx";
 
 class SilentPrompter : public q32::Prompter {
 public:
@@ -92,7 +97,8 @@ Corpus& corpus() {
         const std::string main = k.files.dir.path().toStdString() + "/main.c";
         std::ofstream(main) << "int main(void)\n{\n    int a = " << kDefined
                             << " + 1;\n    int b = " << kDeclared
-                            << " + 2;\n    int c = " << kNowhere << " + 3;\n}\n";
+                            << " + 2;\n    int c = " << kNowhere
+                            << " + 3;\n    int d = " << kCatalogued << " + 4;\n}\n";
         k.files.paths.insert(k.files.paths.begin(), main);
         k.files.bytes = 0;
         for (const std::string& path : k.files.paths)
@@ -178,6 +184,45 @@ void BM_F4_Nowhere(benchmark::State& state) {
 }
 void BM_ShiftF4_OnlyAPrototype(benchmark::State& state) {
     pressF4(state, 3, true);
+}
+
+// Shift+Enter on the call of line `line` of main.c: the search through every
+// document, then the catalogue, and the call tip shown and painted.
+void pressShiftEnter(benchmark::State& state, int line, const char* expected) {
+    Corpus& c = openCorpus();
+    q32::Editor* e = c.main->editor();
+    for (auto _ : state) {
+        state.PauseTiming();
+        caretOnCall(c, line);
+        e->send(QsciScintillaBase::SCI_CALLTIPCANCEL);
+        settle();
+        state.ResumeTiming();
+        press(e, Qt::Key_Return, Qt::ShiftModifier);
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!e->send(QsciScintillaBase::SCI_CALLTIPACTIVE))
+            state.SkipWithError("no call tip");
+        state.ResumeTiming();
+    }
+    e->send(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    // What the search left: a line found in a file (1) or not (0).
+    state.counters["found_in_file"] = q32::lookupRecord.foundPosition >= 0 ? 1 : 0;
+    state.counters["prototype"] = q32::lookupRecord.prototypeMode;
+    state.SetLabel(expected);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.files.bytes));
+}
+
+void BM_ShiftEnter_DefinedInLastFile(benchmark::State& state) {
+    pressShiftEnter(state, 2, "definition in the last file");
+}
+void BM_ShiftEnter_OnlyAPrototype(benchmark::State& state) {
+    pressShiftEnter(state, 3, "prototype after a search for a definition");
+}
+void BM_ShiftEnter_OnlyInTheCatalogue(benchmark::State& state) {
+    pressShiftEnter(state, 5, "catalogue entry after both searches");
+}
+void BM_ShiftEnter_Nowhere(benchmark::State& state) {
+    pressShiftEnter(state, 4, "Definition not found");
 }
 
 void search(benchmark::State& state, const char* word, q32::ScanMethod method) {
@@ -278,6 +323,16 @@ BENCHMARK(BM_F4_DefinedInLastFile)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_F4_OnlyAPrototype)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ShiftF4_OnlyAPrototype)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_F4_Nowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ShiftEnter_DefinedInLastFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_ShiftEnter_OnlyAPrototype)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ShiftEnter_OnlyInTheCatalogue)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_ShiftEnter_Nowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Search_Direct_DefinedInLastFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -84,8 +84,53 @@ keys Escape
 #    and the Windows catalogue's names that contain it. Alt+Enter closes
 #    the list, and the typing is undone.
 keys alt+1
-keys ctrl+Home $(printf 'Down %.0s' $(seq 69)) End Return c o u ctrl+Return
+keys ctrl+Home $(printf 'Down %.0s' $(seq 10)) End Return c o u ctrl+Return
 # The list is a window of its own: the screen is taken where the frame is.
 import -window root -crop 1000x640+0+0 +repage "$out/completion.png"
 echo "wrote docs/completion.png"
-keys alt+Return ctrl+z ctrl+z
+keys alt+Return ctrl+z ctrl+z ctrl+z ctrl+z
+
+# The dialogs and call tips are windows of their own too. With no window
+# manager in the virtual display, a dialog gets the keyboard from us.
+dialog_keys() {
+    local title="$1" found=""
+    shift
+    for _ in $(seq 50); do
+        found="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)" && [ -n "$found" ] && break
+        sleep 0.1
+    done
+    [ -n "$found" ] || { echo "screenshots.sh: the dialog \"$title\" did not appear"; exit 1; }
+    xdotool windowfocus --sync "$found"
+    [ $# -eq 0 ] || keys "$@"
+}
+shot_screen() {
+    import -window root -crop "${2:-1000}x640+0+0" +repage "$out/$1"
+    echo "wrote docs/$1"
+}
+
+# 5. Shift+Enter on the call of table_add: its defining line in a call tip.
+keys ctrl+Home $(printf 'Down %.0s' $(seq 81)) Home shift+Return
+shot_screen calltip.png 1280
+keys alt+Return
+
+# 6. F5 opens the Lookup dialog with the last word looked up; typing
+#    "hash" drops the list of the words of all open files that hold it.
+keys F5
+dialog_keys "Lookup Definition" ctrl+a h a s h
+shot_screen lookup-dialog.png
+keys Escape Escape
+
+# 7. Find, Replace and Go To, each on the C file.
+keys ctrl+f
+dialog_keys Find ctrl+a l e n g t h
+keys Escape
+shot_screen find.png
+keys Escape
+keys ctrl+h
+dialog_keys Replace ctrl+a w o r d Tab t e r m
+shot_screen replace.png
+keys Escape
+keys ctrl+g
+dialog_keys "Go To"
+shot_screen go-to.png
+keys Escape

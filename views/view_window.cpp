@@ -4,6 +4,7 @@
 #include "languages/language_setup.h"
 #include "navigation/definition_calltip.h"
 #include "navigation/definition_lookup.h"
+#include "navigation/lookup_dialogs.h"
 #include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
@@ -310,6 +311,12 @@ void ViewWindow::command(int id) {
         break;
     case CmdShowDefinitionCalltip:
         showDefinitionCalltip();
+        break;
+    case CmdLookupDialog:
+        lookupDialog();
+        break;
+    case CmdSetDefaultRegexp:
+        defaultExpressionDialog();
         break;
     case CmdCalltipsEnabled:
     case CmdAutoIndentation:

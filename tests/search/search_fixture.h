@@ -1,6 +1,7 @@
 // A frame with a fresh SearchState, and helpers for the search dialogs.
 #pragma once
 
+#include "dialog_controls.h"
 #include "frame_fixture.h"
 
 #include "search/guarded_search.h"
@@ -48,21 +49,5 @@ protected:
         return texts;
     }
 };
-
-template <typename T> T* control(QDialog& d, int id) {
-    T* w = d.findChild<T*>(QString::number(id));
-    EXPECT_NE(w, nullptr) << "no control " << id;
-    return w;
-}
-
-inline void click(QDialog& d, int id) {
-    if (auto* b = control<QAbstractButton>(d, id))
-        b->click();
-}
-
-inline void setChecked(QDialog& d, int id, bool on) {
-    if (auto* b = control<QAbstractButton>(d, id))
-        b->setChecked(on);
-}
 
 } // namespace q32::test
