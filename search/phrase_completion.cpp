@@ -141,6 +141,7 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
         return words;
     const std::size_t n = phrase.size();
     FoldedWordSet seen;
+    bool phraseListed = false;
     forEachDocument(currentFileOnly, [&](const Editor& editor) {
         const SplitText text(editor);
         const long length = text.length();
@@ -157,8 +158,18 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
                 w = wordStart(editor, p);
             const std::string_view candidate =
                 candidateIn(text.bytes(w, std::min<long>(kCandidateBytes, length - w), window), n);
-            if (candidate.size() >= n && seen.insert(candidate))
+            // A match that is a whole word by itself is the phrase in some
+            // case: after the first, it needs no look in the set. In short
+            // phrases such as "int" it is most of the matches.
+            if (w == p && candidate.size() == n) {
+                if (!phraseListed) {
+                    phraseListed = true;
+                    if (seen.insert(candidate))
+                        words.emplace_back(candidate);
+                }
+            } else if (candidate.size() >= n && seen.insert(candidate)) {
                 words.emplace_back(candidate);
+            }
             p = finder.next(p + 1 + static_cast<long>(candidate.size())).start;
         }
     });
