@@ -161,10 +161,11 @@ q32::ViewWindow* completionView() {
     return view;
 }
 
-// An edit at the very start moves the editor's gap there, so that the next
-// scan has to gather the whole text first.
-void editAtStart(q32::Editor& e) {
-    e.gotoPos(0);
+// An edit moves the editor's gap to its place: at the very start, a reader
+// that wants the text in one piece has to move the whole text first; in the
+// middle, half of it.
+void editAt(q32::Editor& e, long pos) {
+    e.gotoPos(pos);
     e.addText("x");
     e.send(QsciScintillaBase::SCI_DELETEBACK);
 }
@@ -177,7 +178,8 @@ void BM_CompleteFindPhrase(benchmark::State& state) {
     for (auto _ : state) {
         if (state.range(1)) {
             state.PauseTiming();
-            editAtStart(*view->editor());
+            q32::Editor& e = *view->editor();
+            editAt(e, state.range(1) == 1 ? 0 : e.length() / 2);
             state.ResumeTiming();
         }
         combo.setEditText(phrase);
@@ -188,8 +190,8 @@ void BM_CompleteFindPhrase(benchmark::State& state) {
     state.counters["candidates"] = combo.count();
 }
 BENCHMARK(BM_CompleteFindPhrase)
-    ->ArgNames({"phrase", "after_edit"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"phrase", "after_edit"}) // 1: at the start, 2: in the middle
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_PhraseCandidates(benchmark::State& state) {

@@ -1,7 +1,8 @@
 #include "search/phrase_completion.h"
 
 #include "platform/editor.h"
-#include "search/phrase_scan.h"
+#include "search/folded_word_set.h"
+#include "search/split_text.h"
 #include "support/ascii.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
@@ -11,10 +12,12 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListView>
+#include <QStringListModel>
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
+#include <cstdint>
+#include <utility>
 
 namespace q32 {
 namespace {
@@ -31,6 +34,15 @@ bool validPhrase(std::string_view phrase) {
            std::all_of(phrase.begin(), phrase.end(), [](char c) { return isWordChar(c); });
 }
 
+// isWordChar for every byte value, looked up rather than computed in the
+// scan's inner loops.
+constexpr std::array<bool, 256> kWordByte = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = isWordChar(static_cast<unsigned char>(c));
+    return table;
+}();
+
 // The candidate in `fetched` (the bytes from a word's start, at most
 // kCandidateBytes of them) for a phrase of n bytes: up to the first byte from
 // index n - 1 on that is not a word character.
@@ -38,7 +50,7 @@ std::string_view candidateIn(std::string_view fetched, std::size_t n) {
     std::size_t cut = n - 1;
     if (cut >= fetched.size())
         return fetched;
-    while (cut < fetched.size() && isWordChar(fetched[cut]))
+    while (cut < fetched.size() && kWordByte[static_cast<unsigned char>(fetched[cut])])
         ++cut;
     return fetched.substr(0, cut);
 }
@@ -59,17 +71,6 @@ std::array<bool, 128> editorWordChars(const Editor& editor) {
             table[static_cast<unsigned char>(c)] = true;
     return table;
 }
-
-// ASCII case folding for the candidate set, without building a string for
-// every lookup.
-struct FoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-};
 
 // Every document to search, once, through its first view in table order.
 template <typename Visit> void forEachDocument(bool currentFileOnly, Visit&& visit) {
@@ -93,16 +94,45 @@ template <typename Visit> void forEachDocument(bool currentFileOnly, Visit&& vis
 } // namespace
 
 void sortCandidates(std::vector<std::string>& words) {
-    std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
-        const std::size_t n = std::min(a.size(), b.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(asciiLower(a[i]));
-            const auto y = static_cast<unsigned char>(asciiLower(b[i]));
-            if (x != y)
-                return x < y;
-        }
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    // Each word lowered once, into one buffer. Most comparisons are settled
+    // by the first 8 lowered bytes read as one big-endian number (zeros after
+    // a shorter word, which sorts first); the lowered words, then the words
+    // themselves, decide when those are equal.
+    std::size_t total = 0;
+    for (const std::string& word : words)
+        total += word.size();
+    std::string lowerText;
+    lowerText.reserve(total);
+    struct Keyed {
+        std::uint64_t head;
+        std::string_view lower;
+        std::uint32_t index;
+    };
+    std::vector<Keyed> keyed(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::size_t start = lowerText.size();
+        for (char c : words[i])
+            lowerText.push_back(asciiLower(c));
+        std::uint64_t head = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            head = head << 8 |
+                   (k < words[i].size() ? static_cast<unsigned char>(lowerText[start + k]) : 0);
+        keyed[i] = {head, {}, static_cast<std::uint32_t>(i)};
+    }
+    for (std::size_t i = 0, start = 0; i < words.size(); start += words[i].size(), ++i)
+        keyed[i].lower = std::string_view(lowerText).substr(start, words[i].size());
+    std::sort(keyed.begin(), keyed.end(), [&words](const Keyed& a, const Keyed& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (const int order = a.lower.compare(b.lower); order != 0)
+            return order < 0;
+        return words[a.index] < words[b.index];
     });
+    std::vector<std::string> ordered;
+    ordered.reserve(words.size());
+    for (const Keyed& k : keyed)
+        ordered.push_back(std::move(words[k.index]));
+    words.swap(ordered);
 }
 
 std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly) {
@@ -110,30 +140,35 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
     if (!validPhrase(phrase))
         return words;
     const std::size_t n = phrase.size();
-    std::unordered_set<std::string, FoldedHash, FoldedEqual> seen;
+    FoldedWordSet seen;
+    bool phraseListed = false;
     forEachDocument(currentFileOnly, [&](const Editor& editor) {
-        const long length = editor.length();
-        const CaseBlindFinder finder(editor, phrase, editor.characterPointer(), 0, length);
+        const SplitText text(editor);
+        const long length = text.length();
+        const SplitFinder finder(editor, phrase, text);
         const std::array<bool, 128> wordChar = editorWordChars(editor);
+        char window[kCandidateBytes];
         for (long p = finder.next(0).start; p >= 0 && p < length;) {
             // The word's start: back over ASCII word characters here, and
             // by the editor's own rule once a byte outside ASCII is met.
             long w = p;
-            while (w > 0 && finder.byteAt(w - 1) < 128 && wordChar[finder.byteAt(w - 1)])
+            while (w > 0 && text.byteAt(w - 1) < 128 && wordChar[text.byteAt(w - 1)])
                 --w;
-            if (w > 0 && finder.byteAt(w - 1) >= 128)
+            if (w > 0 && text.byteAt(w - 1) >= 128)
                 w = wordStart(editor, p);
             const std::string_view candidate =
-                candidateIn(finder.bytesFrom(w, std::min<long>(kCandidateBytes, length - w)), n);
-            if (candidate.size() >= n) {
-                char folded[kCandidateBytes];
-                for (std::size_t i = 0; i < candidate.size(); ++i)
-                    folded[i] = asciiLower(candidate[i]);
-                const std::string_view key(folded, candidate.size());
-                if (seen.find(key) == seen.end()) {
-                    seen.emplace(key);
-                    words.emplace_back(candidate);
+                candidateIn(text.bytes(w, std::min<long>(kCandidateBytes, length - w), window), n);
+            // A match that is a whole word by itself is the phrase in some
+            // case: after the first, it needs no look in the set. In short
+            // phrases such as "int" it is most of the matches.
+            if (w == p && candidate.size() == n) {
+                if (!phraseListed) {
+                    phraseListed = true;
+                    if (seen.insert(candidate))
+                        words.emplace_back(candidate);
                 }
+            } else if (candidate.size() >= n && seen.insert(candidate)) {
+                words.emplace_back(candidate);
             }
             p = finder.next(p + 1 + static_cast<long>(candidate.size())).start;
         }
@@ -181,6 +216,14 @@ void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly) {
     if (!validPhrase(std::string_view(phrase.constData(), static_cast<std::size_t>(phrase.size()))))
         return;
 
+    // The list: one model whose strings are replaced at once (adding the
+    // candidates one item at a time costs far more on a large document).
+    auto* list = qobject_cast<QStringListModel*>(combo->model());
+    if (!list || list->objectName() != QStringLiteral("phraseCandidates")) {
+        list = new QStringListModel(combo);
+        list->setObjectName(QStringLiteral("phraseCandidates"));
+        combo->setModel(list);
+    }
     // The list drops down under the field while typing goes on in it; the
     // combo's own completer would complete inline and is not wanted.
     if (combo->completer())
@@ -189,19 +232,17 @@ void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly) {
     if (!popup) {
         popup = new QCompleter(combo);
         popup->setObjectName(QStringLiteral("phraseCompletion"));
-        if (auto* list = qobject_cast<QListView*>(popup->popup()))
-            list->setUniformItemSizes(true);
+        if (auto* view = qobject_cast<QListView*>(popup->popup()))
+            view->setUniformItemSizes(true);
         popup->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
         popup->setCaseSensitivity(Qt::CaseInsensitive);
         popup->setWidget(edit);
         QObject::connect(popup, qOverload<const QString&>(&QCompleter::activated), combo,
                          [combo](const QString& word) { combo->setEditText(word); });
     }
+    if (popup->model() != list)
+        popup->setModel(list);
     popup->popup()->hide();
-    // Detached while the list is refilled: it would otherwise filter the
-    // whole list again for every item added.
-    popup->setModel(nullptr);
-    combo->clear();
 
     std::vector<std::string> words = phraseCandidates(
         std::string_view(phrase.constData(), static_cast<std::size_t>(phrase.size())),
@@ -211,8 +252,7 @@ void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly) {
     items.reserve(static_cast<qsizetype>(words.size()));
     for (const std::string& word : words)
         items << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-    combo->addItems(items);
-    popup->setModel(combo->model());
+    list->setStringList(items);
 
     combo->setEditText(shown);
     edit->setCursorPosition(static_cast<int>(n));

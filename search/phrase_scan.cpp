@@ -4,9 +4,13 @@
 #include "support/ascii.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(Q32_SCAN_AVX2)
+#include <immintrin.h>
 #endif
 
 namespace q32 {
@@ -16,6 +20,10 @@ bool isAscii(char c) {
     return (static_cast<unsigned char>(c) & 0x80) == 0;
 }
 
+#if defined(Q32_SCAN_AVX2)
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 } // namespace
 
 PhraseScanner::PhraseScanner(std::string_view phrase) {
@@ -24,28 +32,78 @@ PhraseScanner::PhraseScanner(std::string_view phrase) {
         folded_.push_back(asciiLower(c));
 }
 
-bool PhraseScanner::matchesAt(const char* p) const {
-    for (std::size_t i = 0; i < folded_.size(); ++i)
-        if (asciiLower(p[i]) != folded_[i])
-            return false;
-    return true;
+#if defined(Q32_SCAN_AVX2)
+// The same test as scan's, 32 bytes at a time. Returns the first match, or
+// the first byte outside ASCII, whichever comes first, or -1 with `i` at the
+// place where the narrower loops take over.
+__attribute__((target("avx2"))) long PhraseScanner::scanWide(const char* bytes, long& i,
+                                                             long limit) const {
+    const long n = static_cast<long>(folded_.size());
+    const long mid = n / 2;
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(folded_.front() | 0x20));
+    const __m256i middle = _mm256_set1_epi8(static_cast<char>(folded_[mid] | 0x20));
+    const __m256i last = _mm256_set1_epi8(static_cast<char>(folded_.back() | 0x20));
+    for (; i + n - 1 + 32 <= limit; i += 32) {
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i centre =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + mid));
+        const __m256i tail =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + n - 1));
+        const __m256i agree = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(head, caseBit), first),
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(centre, caseBit), middle),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(tail, caseBit), last)));
+        auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(agree));
+        const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(head));
+        if (high != 0) {
+            const int edge = __builtin_ctz(high);
+            candidates &= edge == 0 ? 0u : (0xFFFFFFFFu >> (32 - edge));
+        }
+        while (candidates != 0) {
+            const long p = i + __builtin_ctz(candidates);
+            if (matchesAt(bytes + p))
+                return p;
+            candidates &= candidates - 1;
+        }
+        if (high != 0)
+            return i + __builtin_ctz(high);
+    }
+    return -1;
 }
+#endif
 
 PhraseScanner::Result PhraseScanner::scan(const char* bytes, long from, long limit) const {
     const long n = static_cast<long>(folded_.size());
     long i = from;
+#if defined(Q32_SCAN_AVX2)
+    if (kHasAvx2) {
+        const long stop = scanWide(bytes, i, limit);
+        if (stop >= 0) {
+            if (stop < limit && !isAscii(bytes[stop]))
+                return {-1, stop};
+            return {stop, -1};
+        }
+    }
+#endif
 #if defined(__SSE2__)
-    // A candidate is a position whose first and last phrase bytes agree with
-    // bit 5 set on both sides (which folds A-Z onto a-z); matchesAt decides.
+    // A candidate is a position whose first, middle and last phrase bytes
+    // agree with bit 5 set on both sides (which folds A-Z onto a-z);
+    // matchesAt decides.
+    const long mid = n / 2;
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i first = _mm_set1_epi8(static_cast<char>(folded_.front() | 0x20));
+    const __m128i middle = _mm_set1_epi8(static_cast<char>(folded_[mid] | 0x20));
     const __m128i last = _mm_set1_epi8(static_cast<char>(folded_.back() | 0x20));
     for (; i + n - 1 + 16 <= limit; i += 16) {
         const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + mid));
         const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + n - 1));
-        unsigned candidates = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(head, caseBit), first),
-                                            _mm_cmpeq_epi8(_mm_or_si128(tail, caseBit), last))));
+        const __m128i agree =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(head, caseBit), first),
+                          _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(centre, caseBit), middle),
+                                        _mm_cmpeq_epi8(_mm_or_si128(tail, caseBit), last)));
+        unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(agree));
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(head));
         if (high != 0)
             candidates &= (1u << __builtin_ctz(high)) - 1; // only before the first non-ASCII byte

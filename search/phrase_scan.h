@@ -2,8 +2,16 @@
 // sixteen bytes at a time, and the editor's case-blind search built on that.
 #pragma once
 
+#include "support/ascii.h"
+
 #include <string>
 #include <string_view>
+
+// A 32-byte scan is built beside the 16-byte one and chosen at run time
+// where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(Q32_SCAN_AVX2)
+#define Q32_SCAN_AVX2 1
+#endif
 
 namespace q32 {
 
@@ -26,7 +34,15 @@ public:
     std::size_t size() const { return folded_.size(); }
 
 private:
-    bool matchesAt(const char* p) const;
+    bool matchesAt(const char* p) const {
+        for (std::size_t i = 0; i < folded_.size(); ++i)
+            if (asciiLower(p[i]) != folded_[i])
+                return false;
+        return true;
+    }
+#if defined(Q32_SCAN_AVX2)
+    long scanWide(const char* bytes, long& i, long limit) const;
+#endif
 
     std::string folded_;
 };
