@@ -76,14 +76,20 @@ void openIntoBareEditors(const std::vector<std::string>& paths) {
 
 // Opens the files into views or into bare editors, as the benchmark's first
 // argument says.
+// One untimed round first: the first round in a process pays for memory the
+// allocator has not handed out before, and would otherwise fall to whichever
+// arm runs first.
 void openEach(benchmark::State& state, const std::vector<std::string>& paths) {
-    for (auto _ : state) {
+    auto open = [&] {
         if (state.range(0))
             openIntoViews(paths);
         else
             openIntoBareEditors(paths);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    };
+    open();
+    for (auto _ : state)
+        open();
 }
 
 void BM_Open400Files(benchmark::State& state) {
