@@ -194,23 +194,23 @@ BENCHMARK(BM_CompleteFindPhrase)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
-void BM_PhraseCandidates(benchmark::State& state) {
+template <typename Candidates>
+void candidatesBenchmark(benchmark::State& state, Candidates candidates) {
     completionView();
     std::size_t n = 0;
     for (auto _ : state)
-        n = q32::phraseCandidates(kPhrases[state.range(0)], true).size();
+        n = candidates(kPhrases[state.range(0)], true).size();
     state.SetLabel(kPhrases[state.range(0)]);
     state.counters["candidates"] = static_cast<double>(n);
+}
+
+void BM_PhraseCandidates(benchmark::State& state) {
+    candidatesBenchmark(state, q32::phraseCandidates);
 }
 BENCHMARK(BM_PhraseCandidates)->ArgName("phrase")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_PhraseCandidatesPlain(benchmark::State& state) {
-    completionView();
-    std::size_t n = 0;
-    for (auto _ : state)
-        n = q32::phraseCandidatesPlain(kPhrases[state.range(0)], true).size();
-    state.SetLabel(kPhrases[state.range(0)]);
-    state.counters["candidates"] = static_cast<double>(n);
+    candidatesBenchmark(state, q32::phraseCandidatesPlain);
 }
 BENCHMARK(BM_PhraseCandidatesPlain)
     ->ArgName("phrase")

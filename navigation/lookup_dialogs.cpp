@@ -27,9 +27,9 @@ constexpr int kExpressionBytes = 254;
 
 // OK as the default button and Cancel, stacked at the dialog's right.
 QVBoxLayout* okCancel(QDialog* dialog, std::function<void()> onOk) {
-    QPushButton* ok = makeButton("&OK", IdLookupOk);
+    QPushButton* ok = makeButton("&OK", IdDefaultButton);
     ok->setDefault(true);
-    QPushButton* cancel = makeButton("&Cancel", IdLookupCancel);
+    QPushButton* cancel = makeButton("&Cancel", IdCancelButton);
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, onOk = std::move(onOk)] {
         onOk();
         dialog->accept();
@@ -49,14 +49,7 @@ LookupDialog::LookupDialog(QWidget* owner) : QDialog(owner) {
     setModal(true);
 
     auto* label = new QLabel(QStringLiteral("Fi&nd what:"));
-    phrase_ = new QComboBox;
-    phrase_->setObjectName(controlName(IdLookupPhrase));
-    phrase_->setEditable(true);
-    phrase_->setInsertPolicy(QComboBox::NoInsert);
-    phrase_->setCompleter(nullptr);
-    phrase_->setMinimumContentsLength(28);
-    phrase_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    phrase_->lineEdit()->setMaxLength(kLookupPhraseCharacters);
+    phrase_ = makePhraseBox(IdLookupPhrase, kLookupPhraseCharacters);
     label->setBuddy(phrase_);
 
     prototype_ = makeCheckBox("Find &prototype", IdFindPrototype, 0);

@@ -17,9 +17,8 @@ enum LookupControl : int {
     IdFindPrototype = 30114,
     IdLookupAutoComplete = 30115,
     IdDefaultExpression = 30116,
-    IdLookupOk = 1,
-    IdLookupCancel = 2,
 };
+// OK and Cancel are IdDefaultButton and IdCancelButton (search/dialog_controls.h).
 
 // Longest phrase typed in the Lookup dialog, in characters.
 constexpr int kLookupPhraseCharacters = 245;

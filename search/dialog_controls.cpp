@@ -5,9 +5,23 @@
 #include "views/view_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace q32 {
+
+QComboBox* makePhraseBox(int controlId, int maxCharacters) {
+    auto* box = new QComboBox;
+    box->setObjectName(controlName(controlId));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->setMinimumContentsLength(28);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->lineEdit()->setMaxLength(maxCharacters);
+    return box;
+}
 
 QCheckBox* makeCheckBox(const char* text, int controlId, int checked) {
     auto* box = new QCheckBox(QString::fromUtf8(text));

@@ -6,6 +6,7 @@
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QPushButton;
 class QWidget;
 
@@ -16,6 +17,16 @@ namespace q32 {
 inline QString controlName(int controlId) {
     return QString::number(controlId);
 }
+
+// Every dialog's default button and its Cancel (or Close).
+enum DialogButton : int {
+    IdDefaultButton = 1,
+    IdCancelButton = 2,
+};
+
+// The phrase field of the find and lookup dialogs, typed into or chosen from
+// its list: at most `maxCharacters` characters, and no completion of its own.
+QComboBox* makePhraseBox(int controlId, int maxCharacters);
 
 QCheckBox* makeCheckBox(const char* text, int controlId, int checked);
 QPushButton* makeButton(const char* text, int controlId);

@@ -36,14 +36,7 @@ FindDialog::FindDialog(QWidget* owner) : QDialog(owner) {
     setModal(true);
 
     auto* label = new QLabel(QStringLiteral("Fi&nd what:"));
-    phrase_ = new QComboBox;
-    phrase_->setObjectName(controlName(IdFindPhrase));
-    phrase_->setEditable(true);
-    phrase_->setInsertPolicy(QComboBox::NoInsert);
-    phrase_->setCompleter(nullptr);
-    phrase_->setMinimumContentsLength(28);
-    phrase_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    phrase_->lineEdit()->setMaxLength(kFindFieldCharacters);
+    phrase_ = makePhraseBox(IdFindPhrase, kFindFieldCharacters);
     label->setBuddy(phrase_);
 
     wholeWord_ = makeCheckBox("Match &whole word only", IdWholeWord, searchState.wholeWord);

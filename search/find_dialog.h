@@ -20,8 +20,6 @@ enum FindControl : int {
     IdSearchDown = 30107,
     IdAutoComplete = 30115,
     IdEscapeSymbols = 30117,
-    IdDefaultButton = 1,
-    IdCancelButton = 2,
 };
 
 // Shows the find phrase and settings of SearchState; its Find Next button

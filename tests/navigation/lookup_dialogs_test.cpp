@@ -2,8 +2,9 @@
 // as the user drives them: keys, typing, ticking, OK and Cancel.
 #include "navigation/lookup_dialogs.h"
 
-#include "dialog_controls.h"
+#include "dialog_driving.h"
 #include "lookup_fixture.h"
+#include "search/dialog_controls.h"
 #include "views/commands.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ protected:
             shown.phrase = control<QComboBox>(d, IdLookupPhrase)->currentText();
             shown.prototype = control<QCheckBox>(d, IdFindPrototype)->isChecked();
             shown.autoComplete = control<QCheckBox>(d, IdLookupAutoComplete)->isChecked();
-            click(d, IdLookupCancel);
+            click(d, IdCancelButton);
             return d.result();
         });
         press(Qt::Key_F5);
@@ -73,7 +74,7 @@ TEST_F(LookupDialogs, F4ThenF5ShowsTheWordAndOkLooksUpDefinitionOrPrototype) {
         EXPECT_FALSE(control<QCheckBox>(d, IdFindPrototype)->isChecked());
         EXPECT_EQ(control<QCheckBox>(d, IdFindPrototype)->text(), "Find &prototype");
         setChecked(d, IdFindPrototype, true);
-        click(d, IdLookupOk);
+        click(d, IdDefaultButton);
         return d.result();
     });
     press(Qt::Key_F5);
@@ -110,7 +111,7 @@ TEST_F(LookupDialogs, CancelStoresNothingAndNotFoundComesAfterTheDialog) {
     prompter.dialog([](QDialog& d) {
         auto* combo = control<QComboBox>(d, IdLookupPhrase);
         combo->setEditText("volume");
-        click(d, IdLookupCancel);
+        click(d, IdCancelButton);
         return d.result();
     });
     press(Qt::Key_F5);
@@ -121,7 +122,7 @@ TEST_F(LookupDialogs, CancelStoresNothingAndNotFoundComesAfterTheDialog) {
     // A phrase defined nowhere: the notice, after the dialog has gone.
     prompter.dialog([](QDialog& d) {
         control<QComboBox>(d, IdLookupPhrase)->setEditText("volume");
-        click(d, IdLookupOk);
+        click(d, IdDefaultButton);
         return d.result();
     });
     prompter.expectNotice();
@@ -156,7 +157,7 @@ TEST_F(LookupDialogs, LongPhrasesAreCutOnACharacterBoundary) {
             QLineEdit* edit = control<QComboBox>(d, IdLookupPhrase)->lineEdit();
             edit->clear();
             edit->insert(c.typed); // as pasted
-            click(d, IdLookupOk);
+            click(d, IdDefaultButton);
             return d.result();
         });
         prompter.expectNotice();
@@ -187,7 +188,7 @@ TEST_F(LookupDialogs, TypingCompletesFromEveryOpenDocumentAndKeepsTheBoxState) {
         EXPECT_EQ(edit->text(), "count");
         // Unticking alone keeps nothing; cancelling without typing.
         setChecked(d, IdLookupAutoComplete, false);
-        click(d, IdLookupCancel);
+        click(d, IdCancelButton);
         return d.result();
     });
     press(Qt::Key_F5);
@@ -202,7 +203,7 @@ TEST_F(LookupDialogs, TypingCompletesFromEveryOpenDocumentAndKeepsTheBoxState) {
         combo->lineEdit()->selectAll();
         QTest::keyClicks(combo->lineEdit(), "count");
         EXPECT_EQ(combo->count(), 0);
-        click(d, IdLookupCancel);
+        click(d, IdCancelButton);
         return d.result();
     });
     press(Qt::Key_F5);
@@ -220,14 +221,14 @@ TEST_F(LookupDialogs, DefaultExpressionIsKeptByteForByteAndUnchecked) {
             auto* edit = control<QLineEdit>(d, IdDefaultExpression);
             edit->selectAll();
             edit->insert(typed); // as typed or pasted: the test keys know ASCII only
-            click(d, IdLookupOk);
+            click(d, IdDefaultButton);
             return d.result();
         });
         frame->command(CmdSetDefaultRegexp);
     };
     auto okUnchanged = [this] {
         prompter.dialog([](QDialog& d) {
-            click(d, IdLookupOk);
+            click(d, IdDefaultButton);
             return d.result();
         });
         frame->command(CmdSetDefaultRegexp);
@@ -249,14 +250,14 @@ TEST_F(LookupDialogs, DefaultExpressionIsKeptByteForByteAndUnchecked) {
     EXPECT_STREQ(lookupRecord.defaultExpression, "([unclosed");
     prompter.dialog([](QDialog& d) {
         control<QLineEdit>(d, IdDefaultExpression)->setText("changed");
-        click(d, IdLookupCancel);
+        click(d, IdCancelButton);
         return d.result();
     });
     frame->command(CmdSetDefaultRegexp);
     EXPECT_STREQ(lookupRecord.defaultExpression, "([unclosed");
     prompter.dialog([](QDialog& d) {
         control<QLineEdit>(d, IdDefaultExpression)->clear();
-        click(d, IdLookupOk);
+        click(d, IdDefaultButton);
         return d.result();
     });
     frame->command(CmdSetDefaultRegexp);
@@ -282,7 +283,7 @@ TEST_F(LookupDialogs, DefaultExpressionDecidesWhatASqlLookupAccepts) {
         auto* edit = control<QLineEdit>(d, IdDefaultExpression);
         edit->selectAll();
         QTest::keyClicks(edit, "^CREATE.*%WORD%");
-        click(d, IdLookupOk);
+        click(d, IdDefaultButton);
         return d.result();
     });
     frame->command(CmdSetDefaultRegexp);
@@ -295,7 +296,7 @@ TEST_F(LookupDialogs, DefaultExpressionDecidesWhatASqlLookupAccepts) {
     // and no other.
     prompter.dialog([](QDialog& d) {
         control<QLineEdit>(d, IdDefaultExpression)->setText("([%WORD%");
-        click(d, IdLookupOk);
+        click(d, IdDefaultButton);
         return d.result();
     });
     frame->command(CmdSetDefaultRegexp);

@@ -1,8 +1,9 @@
 // A frame with a fresh SearchState, and helpers for the search dialogs.
 #pragma once
 
-#include "dialog_controls.h"
+#include "dialog_driving.h"
 #include "frame_fixture.h"
+#include "search/dialog_controls.h"
 
 #include "search/guarded_search.h"
 #include "search/search_state.h"
