@@ -137,21 +137,6 @@ bool haveAvx2() {
 
 } // namespace
 
-void readCharClasses(const Editor& editor, unsigned char classes[256]) {
-    // Bytes the component lists in none of the three sets are line ends.
-    std::fill(classes, classes + 256, static_cast<unsigned char>(ClassLineEnd));
-    const auto fill = [&](unsigned message, CharClass cls) {
-        const long count = editor.send(message, 0, 0);
-        std::string chars(static_cast<size_t>(std::max(0L, count)) + 1, '\0');
-        editor.sendPtr(message, 0, chars.data());
-        for (long i = 0; i < count; ++i)
-            classes[static_cast<unsigned char>(chars[static_cast<size_t>(i)])] = cls;
-    };
-    fill(Sci::SCI_GETWORDCHARS, ClassWord);
-    fill(Sci::SCI_GETWHITESPACECHARS, ClassSpace);
-    fill(Sci::SCI_GETPUNCTUATIONCHARS, ClassPunctuation);
-}
-
 WholeWordScan::WholeWordScan(const Editor& editor, std::string_view word, bool matchCase,
                              ScanMethod method)
     : editor_(editor), word_(word), matchCase_(matchCase) {

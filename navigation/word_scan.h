@@ -64,8 +64,4 @@ private:
     size_t anchor2_ = 0;
 };
 
-// The character classes of the component, as the editor reports them.
-enum CharClass : unsigned char { ClassSpace, ClassLineEnd, ClassWord, ClassPunctuation };
-void readCharClasses(const Editor& editor, unsigned char classes[256]);
-
 } // namespace q32

@@ -166,4 +166,19 @@ void Editor::updateAllModificationMasks() {
         editor->updateModificationMask();
 }
 
+void readCharClasses(const Editor& editor, unsigned char classes[256]) {
+    // Bytes the component lists in none of the three sets are line ends.
+    std::fill(classes, classes + 256, static_cast<unsigned char>(ClassLineEnd));
+    const auto fill = [&](unsigned message, CharClass cls) {
+        const long count = editor.send(message, 0, 0);
+        std::string chars(static_cast<size_t>(std::max(0L, count)) + 1, '\0');
+        editor.sendPtr(message, 0, chars.data());
+        for (long i = 0; i < count; ++i)
+            classes[static_cast<unsigned char>(chars[static_cast<size_t>(i)])] = cls;
+    };
+    fill(QsciScintillaBase::SCI_GETWORDCHARS, ClassWord);
+    fill(QsciScintillaBase::SCI_GETWHITESPACECHARS, ClassSpace);
+    fill(QsciScintillaBase::SCI_GETPUNCTUATIONCHARS, ClassPunctuation);
+}
+
 } // namespace q32

@@ -120,4 +120,9 @@ private:
     int marginDigits_ = 0;
 };
 
+// The character classes of the component, as the editor reports them.
+enum CharClass : unsigned char { ClassSpace, ClassLineEnd, ClassWord, ClassPunctuation };
+// The class of every byte value in `editor`.
+void readCharClasses(const Editor& editor, unsigned char classes[256]);
+
 } // namespace q32

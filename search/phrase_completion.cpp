@@ -60,18 +60,6 @@ long wordStart(const Editor& editor, long pos) {
                        1);
 }
 
-// Which ASCII bytes the editor counts as word characters.
-std::array<bool, 128> editorWordChars(const Editor& editor) {
-    std::array<bool, 128> table{};
-    const long n = editor.sendPtr(QsciScintillaBase::SCI_GETWORDCHARS, 0, nullptr);
-    std::string chars(static_cast<std::size_t>(std::max(n, 0L)) + 1, '\0');
-    editor.sendPtr(QsciScintillaBase::SCI_GETWORDCHARS, 0, chars.data());
-    for (char c : chars.substr(0, static_cast<std::size_t>(std::max(n, 0L))))
-        if (static_cast<unsigned char>(c) < 128)
-            table[static_cast<unsigned char>(c)] = true;
-    return table;
-}
-
 // Every document to search, once, through its first view in table order.
 template <typename Visit> void forEachDocument(bool currentFileOnly, Visit&& visit) {
     clearSearchedMarks();
@@ -146,13 +134,14 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
         const SplitText text(editor);
         const long length = text.length();
         const SplitFinder finder(editor, phrase, text);
-        const std::array<bool, 128> wordChar = editorWordChars(editor);
+        unsigned char classes[256];
+        readCharClasses(editor, classes);
         char window[kCandidateBytes];
         for (long p = finder.next(0).start; p >= 0 && p < length;) {
             // The word's start: back over ASCII word characters here, and
             // by the editor's own rule once a byte outside ASCII is met.
             long w = p;
-            while (w > 0 && text.byteAt(w - 1) < 128 && wordChar[text.byteAt(w - 1)])
+            while (w > 0 && text.byteAt(w - 1) < 128 && classes[text.byteAt(w - 1)] == ClassWord)
                 --w;
             if (w > 0 && text.byteAt(w - 1) >= 128)
                 w = wordStart(editor, p);

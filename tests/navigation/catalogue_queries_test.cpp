@@ -78,10 +78,10 @@ TEST(CatalogueQueries, CalltipNamesTheWholeWordWithCaseIgnored) {
     // The byte after the name must end it: CreateWindow is not CreateWindowEx,
     // and clock is not "clock_t clock()".
     const char* createWindow = catalogueCalltip(WindowsCatalogue, "CreateWindow");
-    if (createWindow)
-        EXPECT_TRUE(std::string_view(createWindow).substr(0, 13) == "CreateWindow(" ||
-                    std::string_view(createWindow) == "CreateWindow")
-            << createWindow;
+    EXPECT_TRUE(createWindow == nullptr ||
+                std::string_view(createWindow).substr(0, 13) == "CreateWindow(" ||
+                std::string_view(createWindow) == "CreateWindow")
+        << createWindow;
     const char* clock = catalogueCalltip(WindowsCatalogue, "clock");
     EXPECT_TRUE(clock == nullptr || std::string_view(clock).rfind("clock_t", 0) != 0);
 }
