@@ -43,24 +43,25 @@ const std::string& bigFile() {
 }
 
 // Opens the files as the command line does, until the last view is shown.
-void openIntoViews(const std::vector<std::string>& paths) {
-    q32::FrameWindow frame;
-    frame.resize(1000, 700);
-    frame.show();
+// The frame is handed back so that closing it falls outside the timing.
+std::shared_ptr<void> openIntoViews(const std::vector<std::string>& paths) {
+    auto frame = std::make_shared<q32::FrameWindow>();
+    frame->resize(1000, 700);
+    frame->show();
     QApplication::processEvents();
     q32::openCommandLineFiles(paths);
     QApplication::processEvents();
     benchmark::DoNotOptimize(q32::activeView());
-    // Closing is not part of opening.
     for (q32::ViewWindow* view : q32::ViewTable)
         if (view && view->record())
             view->record()->modified = 0;
+    return frame;
 }
 
 // The floor: read, load and colour the same files into editors that belong to
 // no window.
-void openIntoBareEditors(const std::vector<std::string>& paths) {
-    std::vector<std::unique_ptr<q32::Editor>> editors;
+std::shared_ptr<void> openIntoBareEditors(const std::vector<std::string>& paths) {
+    auto editors = std::make_shared<std::vector<std::unique_ptr<q32::Editor>>>();
     for (const std::string& path : paths) {
         q32::ReadResult file = q32::readWholeFile(path);
         auto e = std::make_unique<q32::Editor>();
@@ -69,9 +70,10 @@ void openIntoBareEditors(const std::vector<std::string>& paths) {
         e->SendScintilla(QsciScintillaBase::SCI_SETPROPERTY, "lexer.cpp.track.preprocessor", "0");
         e->sendPtr(QsciScintillaBase::SCI_SETKEYWORDS, 0, q32::CppKeywords);
         e->send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
-        editors.push_back(std::move(e));
+        editors->push_back(std::move(e));
     }
-    benchmark::DoNotOptimize(editors.data());
+    benchmark::DoNotOptimize(editors->data());
+    return editors;
 }
 
 // Opens the files into views or into bare editors, as the benchmark's first
@@ -80,16 +82,19 @@ void openIntoBareEditors(const std::vector<std::string>& paths) {
 // allocator has not handed out before, and would otherwise fall to whichever
 // arm runs first.
 void openEach(benchmark::State& state, const std::vector<std::string>& paths) {
-    auto open = [&] {
-        if (state.range(0))
-            openIntoViews(paths);
-        else
-            openIntoBareEditors(paths);
+    auto open = [&] { return state.range(0) ? openIntoViews(paths) : openIntoBareEditors(paths); };
+    // Closing is not part of opening: both arms close outside the timing.
+    auto close = [](std::shared_ptr<void> opened) {
+        opened.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    open();
-    for (auto _ : state)
-        open();
+    close(open());
+    for (auto _ : state) {
+        std::shared_ptr<void> opened = open();
+        state.PauseTiming();
+        close(std::move(opened));
+        state.ResumeTiming();
+    }
 }
 
 void BM_Open400Files(benchmark::State& state) {
