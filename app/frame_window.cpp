@@ -95,6 +95,12 @@ FrameWindow::FrameWindow() {
 
     accelerators_ =
         new AcceleratorFilter(this, frameAcceleratorTable(), [this](int id) { command(id); });
+    // A box during a batch (a file that cannot be opened, a large one) shows
+    // over views with their titles.
+    setBeforePrompting([] {
+        if (frameWindow && frameWindow->inViewBatch())
+            theFrame()->showHeldTitles();
+    });
 
     resize(900, 650);
 }
@@ -110,6 +116,7 @@ FrameWindow::~FrameWindow() {
     if (frameWindow == this) {
         frameWindow = nullptr;
         mdiClient = nullptr;
+        setBeforePrompting(nullptr);
     }
 }
 
@@ -261,16 +268,26 @@ void FrameWindow::endViewBatch() {
     if (areaBehind_ || areaResized_)
         followArea();
     areaResized_ = false;
-    if (!areaBehind_)
-        return;
-    areaBehind_ = false;
-    // The MDI area, the menus, the list's checks and the keyboard catch up
-    // with the active view.
-    ViewWindow* view = activeViewWindow();
-    if (!view || !view->isVisible() || view->isMinimized())
-        return;
-    mdi_->setActiveSubWindow(view);
-    view->activated();
+    if (areaBehind_) {
+        areaBehind_ = false;
+        // The MDI area, the menus, the list's checks and the keyboard catch up
+        // with the active view.
+        ViewWindow* view = activeViewWindow();
+        if (view && view->isVisible() && !view->isMinimized()) {
+            mdi_->setActiveSubWindow(view);
+            view->activated();
+        }
+    }
+    showHeldTitles();
+}
+
+void FrameWindow::showHeldTitles() {
+    // The layouts the batch asked for go first, while the titles are held:
+    // each one works out the title bar's regions again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            view->showHeldTitle();
 }
 
 void FrameWindow::activateInBatch(ViewWindow* view) {

@@ -56,6 +56,10 @@ public:
     bool inViewBatch() const override { return batchDepth_ > 0; }
     void activateInBatch(ViewWindow* view) override;
 
+    // Views opened in a batch get the titles they held (see
+    // ViewWindow::holdTitle), once the layouts asked for meanwhile are done.
+    void showHeldTitles();
+
     // Places the strip (as many rows as its buttons need) above the MDI area.
     void layoutFrame();
 

@@ -10,6 +10,7 @@ namespace q32 {
 namespace {
 
 Prompter* currentPrompter = nullptr;
+void (*beforePrompting)() = nullptr;
 
 QMessageBox::Icon toQt(BoxIcon icon) {
     switch (icon) {
@@ -45,12 +46,18 @@ QString filterText(const FileDialog& d) {
 } // namespace
 
 Prompter& prompter() {
+    if (beforePrompting)
+        beforePrompting();
     static QtPrompter fallback;
     return currentPrompter ? *currentPrompter : fallback;
 }
 
 void setPrompter(Prompter* p) {
     currentPrompter = p;
+}
+
+void setBeforePrompting(void (*hook)()) {
+    beforePrompting = hook;
 }
 
 BoxAnswer QtPrompter::message(const MessageBox& box) {

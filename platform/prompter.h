@@ -60,6 +60,9 @@ public:
 // The process-wide prompter; the frame installs one at start.
 Prompter& prompter();
 void setPrompter(Prompter* p);
+// Called each time prompter() is asked for, before the box or dialog shows:
+// the frame brings what is behind it up to date (null: nothing to do).
+void setBeforePrompting(void (*hook)());
 
 // A notice through the prompter: warning icon, OK.
 void showWarning(const std::string& text, QWidget* owner, const char* caption = "Quillet32");

@@ -26,7 +26,7 @@
 
 namespace q32 {
 
-ViewWindow::ViewWindow() {
+ViewWindow::ViewWindow(QWidget* parent) : QMdiSubWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     editor_ = new Editor(this);
     setWidget(editor_);
@@ -62,8 +62,17 @@ ViewWindow::~ViewWindow() {
 
 void ViewWindow::setCaption(const std::string& bytes) {
     caption_ = bytes;
+    if (titleHeld_)
+        return;
     const std::string shown = isMinimized() ? bytes.substr(bytes.rfind('/') + 1) : bytes;
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(shown)));
+}
+
+void ViewWindow::showHeldTitle() {
+    if (!titleHeld_)
+        return;
+    titleHeld_ = false;
+    setCaption(caption_);
 }
 
 void ViewWindow::setAreaShare(const QRectF& share) {
@@ -148,8 +157,10 @@ void ViewWindow::changeEvent(QEvent* event) {
     const bool minimized = isMinimized();
     // A minimised view is a title bar: its file's name says more there than
     // the start of a long path.
-    const std::string shown = minimized ? caption_.substr(caption_.rfind('/') + 1) : caption_;
-    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(shown)));
+    if (!titleHeld_) {
+        const std::string shown = minimized ? caption_.substr(caption_.rfind('/') + 1) : caption_;
+        setWindowTitle(QFile::decodeName(QByteArray::fromStdString(shown)));
+    }
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if (minimized && !(change->oldState() & Qt::WindowMinimized) && !detached_ && frameWindow)
         frameWindow->viewLeft(this);
@@ -343,7 +354,7 @@ ViewWindow* createView() {
         showWarning("Too many windows are open. Close one before opening another.", frameOwner());
         return nullptr;
     }
-    auto* view = new ViewWindow;
+    auto* view = new ViewWindow(mdiClient->viewport());
     takeViewSlot(view);
     mdiClient->addSubWindow(view);
 
@@ -364,8 +375,9 @@ ViewWindow* createView() {
 
     // Without a title until it is shown: while the view is placed and shown
     // the sub-window lays out its title bar a dozen times, eliding the title
-    // each time.
+    // each time. In a batch, until the batch is through (see holdTitle).
     if (frameWindow && frameWindow->inViewBatch()) {
+        view->holdTitle();
         // Shown disabled: the sub-window activates itself as its editor
         // shows, unless it is disabled. The frame makes it the active view.
         view->setEnabled(false);

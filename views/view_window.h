@@ -15,7 +15,10 @@ namespace q32 {
 class ViewWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    ViewWindow();
+    // Made as a child of `parent` at once (the MDI area's viewport) when
+    // given: the sub-window then sets itself up for the area once, instead of
+    // once alone and again as the area takes it.
+    explicit ViewWindow(QWidget* parent = nullptr);
     ~ViewWindow() override;
 
     Editor* editor() const { return editor_; }
@@ -25,6 +28,12 @@ public:
     // The caption as bytes (a path, "[Untitled]" or a name the user gave).
     const std::string& caption() const { return caption_; }
     void setCaption(const std::string& bytes);
+    // A view opened in a batch shows no title until the batch has placed,
+    // activated and laid out its views: a sub-window elides its title for
+    // every one of those steps, and for the dozen title-bar regions it
+    // works out each time. The caption is kept meanwhile and shown here.
+    void holdTitle() { titleHeld_ = true; }
+    void showHeldTitle();
 
     // A command the frame passed on to this view.
     void command(int id);
@@ -70,6 +79,7 @@ private:
     DocumentRecord* record_ = nullptr;
     std::string caption_;
     bool detached_ = false;
+    bool titleHeld_ = false; // see holdTitle
     AppliedLanguage appliedLanguage_;
 };
 

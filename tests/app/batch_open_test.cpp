@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 namespace q32::test {
 namespace {
@@ -235,6 +236,84 @@ TEST_F(BatchOpen, TheOpenDialogsFilesEndOnTheLastChosen) {
         EXPECT_EQ(active()->caption(), headers[i - 1]);
         EXPECT_EQ(QApplication::focusWidget(), active()->editor());
     }
+}
+
+// Answers every box with OK, noting the title each view shows behind it.
+class TitlesBehindBoxes : public Prompter {
+public:
+    std::vector<std::vector<std::string>> seen; // per box, the views' titles in table order
+
+    BoxAnswer message(const MessageBox&) override {
+        std::vector<std::string> titles;
+        for (ViewWindow* view : ViewTable)
+            if (view)
+                titles.push_back(view->windowTitle().toStdString());
+        seen.push_back(titles);
+        return BoxAnswer::Ok;
+    }
+    std::optional<std::vector<std::string>> openFileNames(const FileDialog&) override {
+        ADD_FAILURE() << "no file dialog expected";
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFileName(const FileDialog&) override {
+        ADD_FAILURE() << "no file dialog expected";
+        return std::nullopt;
+    }
+    int runDialog(QDialog&) override {
+        ADD_FAILURE() << "no dialog expected";
+        return 0;
+    }
+};
+
+TEST_F(BatchOpen, ABoxDuringTheBatchShowsOverTitledViews) {
+    const std::vector<std::string> headers = someHeaders(4);
+    ASSERT_GE(headers.size(), 4u);
+    const std::string missing = pathIn("missing.c");
+    const std::string unreadable = makeFile("unreadable.c", "int x;\n");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const bool canReadAnyway = ::access(unreadable.c_str(), R_OK) == 0; // root reads it anyway
+    std::vector<std::string> paths{headers[0], headers[1], missing, headers[2], headers[3]};
+    if (!canReadAnyway)
+        paths.push_back(unreadable);
+
+    TitlesBehindBoxes boxes;
+    setPrompter(&boxes);
+    openCommandLineFiles(paths);
+    setPrompter(&prompter);
+    settle();
+
+    // The failed file leaves an empty view of its own behind the box.
+    const std::vector<std::string> atFirstBox{headers[0], headers[1], "[Untitled]"};
+    ASSERT_EQ(boxes.seen.size(), canReadAnyway ? 1u : 2u);
+    EXPECT_EQ(boxes.seen[0], atFirstBox);
+    if (!canReadAnyway)
+        EXPECT_EQ(boxes.seen[1], (std::vector<std::string>{headers[0], headers[1], "[Untitled]",
+                                                           headers[2], headers[3], "[Untitled]"}));
+    // And once the batch is through, every view shows its caption.
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            EXPECT_EQ(view->windowTitle().toStdString(), view->caption());
+    std::filesystem::permissions(unreadable, std::filesystem::perms::owner_all);
+}
+
+TEST_F(BatchOpen, ViewsHoldNoTitleUntilTheBatchEnds) {
+    const std::vector<std::string> headers = someHeaders(3);
+    ASSERT_GE(headers.size(), 3u);
+    {
+        ViewBatch batch;
+        for (const std::string& path : headers)
+            openFile(path, true);
+        for (ViewWindow* view : ViewTable)
+            if (view)
+                EXPECT_EQ(view->windowTitle().toStdString(), "") << view->caption();
+    }
+    int titled = 0;
+    for (ViewWindow* view : ViewTable)
+        if (view) {
+            EXPECT_EQ(view->windowTitle().toStdString(), view->caption());
+            ++titled;
+        }
+    EXPECT_EQ(titled, 3);
 }
 
 } // namespace
