@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace q32 {
@@ -123,13 +124,17 @@ void sortCandidates(std::vector<std::string>& words) {
     words.swap(ordered);
 }
 
-std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly) {
+std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly,
+                                          long stretch) {
     std::vector<std::string> words;
     if (!validPhrase(phrase))
         return words;
     const std::size_t n = phrase.size();
     FoldedWordSet seen;
     bool phraseListed = false;
+    // Where a stretch's matches go: room for one at each of its bytes.
+    stretch = std::max(1L, stretch);
+    const std::unique_ptr<long[]> found(new long[static_cast<std::size_t>(stretch)]);
     forEachDocument(currentFileOnly, [&](const Editor& editor) {
         const SplitText text(editor);
         const long length = text.length();
@@ -137,7 +142,8 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
         unsigned char classes[256];
         readCharClasses(editor, classes);
         char window[kCandidateBytes];
-        for (long p = finder.next(0).start; p >= 0 && p < length;) {
+        // Takes the match at p; gives where the search goes on.
+        auto take = [&](long p) {
             // The word's start: back over ASCII word characters here, and
             // by the editor's own rule once a byte outside ASCII is met.
             long w = p;
@@ -159,7 +165,27 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
             } else if (candidate.size() >= n && seen.insert(candidate)) {
                 words.emplace_back(candidate);
             }
-            p = finder.next(p + 1 + static_cast<long>(candidate.size())).start;
+            return p + 1 + static_cast<long>(candidate.size());
+        };
+        // Runs of matches are found a stretch at a time where the text
+        // allows (a match inside a word already taken is passed over, as
+        // the search from its end would), the rest one by one.
+        long next = 0;
+        long examined = 0;
+        while (next < length) {
+            const SplitFinder::Run run =
+                finder.matchesInPlace(std::max(examined, next), stretch, found.get());
+            for (long k = 0; k < run.found; ++k)
+                if (found[k] >= next)
+                    next = take(found[k]);
+            if (run.goOn) {
+                examined = run.stop;
+                continue;
+            }
+            const long p = finder.next(std::max(next, run.resume)).start;
+            if (p < 0 || p >= length)
+                break;
+            next = take(p);
         }
     });
     return words;

@@ -27,8 +27,12 @@ void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly);
 // holds it, from its start to its end or at most kCandidateBytes bytes; those
 // shorter than the phrase, and those equal to an earlier one without regard
 // to ASCII case, are left out. Empty for a phrase under 3 bytes or with a
-// byte that is not a word character.
-std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly);
+// byte that is not a word character. The matches are found a stretch of
+// `stretch` bytes at a time where the text allows; any stretch gives the
+// same result.
+constexpr long kPhraseStretch = 1 << 16;
+std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly,
+                                          long stretch = kPhraseStretch);
 
 // The same, by the plain procedure: the editor's own case-blind search from
 // match to match and a lookup in the list for each candidate. It gives the

@@ -194,7 +194,7 @@ TEST_F(SplitCompletion, BytesReadAroundTheGapAreTheText) {
 TEST_F(SplitCompletion, TheGapAnywhereGivesThePlainResult) {
     openText("a.txt", kAwkward);
     const auto length = static_cast<long>(kAwkward.size());
-    const Words phrases = {"int", "INT", "yyyint", "intzz", "kelvin", "elvin", "ize", "zzz"};
+    const Words phrases = {"int", "INT", "yyyint", "intzz", "kelvin", "elvin", "ize", "sikze", "zzz"};
     for (long gap = 0; gap <= length; ++gap) {
         gapTo(editor(), gap);
         ASSERT_EQ(editor().send(QsciScintillaBase::SCI_GETGAPPOSITION), gap);
@@ -206,6 +206,19 @@ TEST_F(SplitCompletion, TheGapAnywhereGivesThePlainResult) {
     const Words words = phraseCandidates("int", true);
     EXPECT_NE(std::find(words.begin(), words.end(), std::string(77, 'y')), words.end())
         << "the long word, cut, across the gap";
+
+    // Stretches of every small size end at every awkward place too.
+    const std::string repeated = kAwkward + kAwkward + kAwkward;
+    openText("b.txt", repeated);
+    for (const long gap : {0L, 3L, length + 2, static_cast<long>(repeated.size())}) {
+        gapTo(editor(), gap);
+        for (const std::string& phrase : phrases) {
+            const Words plain = phraseCandidatesPlain(phrase, true);
+            for (long stretch = 1; stretch <= 40; ++stretch)
+                EXPECT_EQ(phraseCandidates(phrase, true, stretch), plain)
+                    << phrase << " with the gap at " << gap << ", stretches of " << stretch;
+        }
+    }
 }
 
 // The list after typing a phrase holds exactly the plain candidates in the
