@@ -163,7 +163,7 @@ CandidateList phraseCandidateList(std::string_view phrase, bool currentFileOnly,
     FoldedWordSet seen;
     bool phraseListed = false;
     // Where a stretch's matches go: room for one at each of its bytes.
-    stretch = std::max(1L, stretch);
+    stretch = std::clamp(stretch, 1L, 1L << 20);
     const std::unique_ptr<long[]> found(new long[static_cast<std::size_t>(stretch)]);
     forEachDocument(currentFileOnly, [&](const Editor& editor) {
         const SplitText text(editor);
