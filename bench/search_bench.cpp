@@ -205,7 +205,9 @@ void candidatesBenchmark(benchmark::State& state, Candidates candidates) {
 }
 
 void BM_PhraseCandidates(benchmark::State& state) {
-    candidatesBenchmark(state, q32::phraseCandidates);
+    candidatesBenchmark(state, [](std::string_view phrase, bool currentFileOnly) {
+        return q32::phraseCandidateList(phrase, currentFileOnly);
+    });
 }
 BENCHMARK(BM_PhraseCandidates)->ArgName("phrase")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

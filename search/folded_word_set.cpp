@@ -1,5 +1,7 @@
 #include "search/folded_word_set.h"
 
+#include "support/ascii.h"
+
 #include <bit>
 #include <cstring>
 
@@ -10,21 +12,10 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t group) {
     h = (h ^ group) * kMultiplier;
     return h ^ (h >> 29);
-}
-
-// A-Z lowered to a-z in eight bytes at once; every other byte kept.
-std::uint64_t lowerAscii8(std::uint64_t x) {
-    const std::uint64_t low7 = x & ~kHighBits;
-    const std::uint64_t aboveZ = low7 + (0x7F - 'Z') * kOnes; // bit 7 set where > 'Z'
-    const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;  // bit 7 set where >= 'A'
-    const std::uint64_t upper = (fromA ^ aboveZ) & ~x & kHighBits;
-    return x | (upper >> 2);
 }
 
 template <typename T> std::uint64_t load(const char* p) {

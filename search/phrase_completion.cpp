@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace q32 {
@@ -81,55 +83,88 @@ template <typename Visit> void forEachDocument(bool currentFileOnly, Visit&& vis
 
 } // namespace
 
-void sortCandidates(std::vector<std::string>& words) {
-    // Each word lowered once, into one buffer. Most comparisons are settled
-    // by the first 8 lowered bytes read as one big-endian number (zeros after
-    // a shorter word, which sorts first); the lowered words, then the words
+std::vector<std::string> CandidateList::words() const {
+    std::vector<std::string> out;
+    out.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i)
+        out.emplace_back((*this)[i]);
+    return out;
+}
+
+std::vector<std::uint32_t> CandidateList::sortedOrder() const {
+    // All the words lowered at once, into a copy with room to read 8 bytes
+    // from any word's start. Most comparisons are settled by the first 8
+    // lowered bytes read as one big-endian number (zeros after a shorter
+    // word, which sorts first); the lowered words, then the words
     // themselves, decide when those are equal.
-    std::size_t total = 0;
-    for (const std::string& word : words)
-        total += word.size();
-    std::string lowerText;
-    lowerText.reserve(total);
+    const std::size_t total = bytes_.size();
+    std::string lower(total + 8, '\0');
+    std::size_t i = 0;
+    for (; i + 8 <= total; i += 8) {
+        std::uint64_t group;
+        std::memcpy(&group, bytes_.data() + i, 8);
+        group = lowerAscii8(group);
+        std::memcpy(lower.data() + i, &group, 8);
+    }
+    for (; i < total; ++i)
+        lower[i] = asciiLower(bytes_[i]);
     struct Keyed {
         std::uint64_t head;
-        std::string_view lower;
         std::uint32_t index;
     };
-    std::vector<Keyed> keyed(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::size_t start = lowerText.size();
-        for (char c : words[i])
-            lowerText.push_back(asciiLower(c));
-        std::uint64_t head = 0;
-        for (std::size_t k = 0; k < 8; ++k)
-            head = head << 8 |
-                   (k < words[i].size() ? static_cast<unsigned char>(lowerText[start + k]) : 0);
-        keyed[i] = {head, {}, static_cast<std::uint32_t>(i)};
+    std::vector<Keyed> keyed(size());
+    for (std::size_t k = 0; k < size(); ++k) {
+        const std::size_t start = k == 0 ? 0 : ends_[k - 1];
+        const std::size_t length = ends_[k] - start;
+        std::uint64_t head;
+        std::memcpy(&head, lower.data() + start, 8);
+        if (length < 8)
+            head &= (std::uint64_t{1} << (8 * length)) - 1;
+        keyed[k] = {__builtin_bswap64(head), static_cast<std::uint32_t>(k)};
     }
-    for (std::size_t i = 0, start = 0; i < words.size(); start += words[i].size(), ++i)
-        keyed[i].lower = std::string_view(lowerText).substr(start, words[i].size());
-    std::sort(keyed.begin(), keyed.end(), [&words](const Keyed& a, const Keyed& b) {
+    auto lowered = [&](std::uint32_t k) {
+        const std::size_t start = k == 0 ? 0 : ends_[k - 1];
+        return std::string_view(lower).substr(start, ends_[k] - start);
+    };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         if (a.head != b.head)
             return a.head < b.head;
-        if (const int order = a.lower.compare(b.lower); order != 0)
+        if (const int order = lowered(a.index).compare(lowered(b.index)); order != 0)
             return order < 0;
-        return words[a.index] < words[b.index];
+        return (*this)[a.index] < (*this)[b.index];
     });
+    std::vector<std::uint32_t> order(size());
+    for (std::size_t k = 0; k < size(); ++k)
+        order[k] = keyed[k].index;
+    return order;
+}
+
+void sortCandidates(std::vector<std::string>& words) {
+    CandidateList list;
+    for (const std::string& word : words)
+        list.add(word);
     std::vector<std::string> ordered;
     ordered.reserve(words.size());
-    for (const Keyed& k : keyed)
-        ordered.push_back(std::move(words[k.index]));
+    for (const std::uint32_t k : list.sortedOrder())
+        ordered.push_back(std::move(words[k]));
     words.swap(ordered);
 }
 
-std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly) {
-    std::vector<std::string> words;
+std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly,
+                                          long stretch) {
+    return phraseCandidateList(phrase, currentFileOnly, stretch).words();
+}
+
+CandidateList phraseCandidateList(std::string_view phrase, bool currentFileOnly, long stretch) {
+    CandidateList words;
     if (!validPhrase(phrase))
         return words;
     const std::size_t n = phrase.size();
     FoldedWordSet seen;
     bool phraseListed = false;
+    // Where a stretch's matches go: room for one at each of its bytes.
+    stretch = std::clamp(stretch, 1L, 1L << 20);
+    const std::unique_ptr<long[]> found(new long[static_cast<std::size_t>(stretch)]);
     forEachDocument(currentFileOnly, [&](const Editor& editor) {
         const SplitText text(editor);
         const long length = text.length();
@@ -137,7 +172,8 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
         unsigned char classes[256];
         readCharClasses(editor, classes);
         char window[kCandidateBytes];
-        for (long p = finder.next(0).start; p >= 0 && p < length;) {
+        // Takes the match at p; gives where the search goes on.
+        auto take = [&](long p) {
             // The word's start: back over ASCII word characters here, and
             // by the editor's own rule once a byte outside ASCII is met.
             long w = p;
@@ -154,12 +190,32 @@ std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentF
                 if (!phraseListed) {
                     phraseListed = true;
                     if (seen.insert(candidate))
-                        words.emplace_back(candidate);
+                        words.add(candidate);
                 }
             } else if (candidate.size() >= n && seen.insert(candidate)) {
-                words.emplace_back(candidate);
+                words.add(candidate);
             }
-            p = finder.next(p + 1 + static_cast<long>(candidate.size())).start;
+            return p + 1 + static_cast<long>(candidate.size());
+        };
+        // Runs of matches are found a stretch at a time where the text
+        // allows (a match inside a word already taken is passed over, as
+        // the search from its end would), the rest one by one.
+        long next = 0;
+        long examined = 0;
+        while (next < length) {
+            const SplitFinder::Run run =
+                finder.matchesInPlace(std::max(examined, next), stretch, found.get());
+            for (long k = 0; k < run.found; ++k)
+                if (found[k] >= next)
+                    next = take(found[k]);
+            if (run.goOn) {
+                examined = run.stop;
+                continue;
+            }
+            const long p = finder.next(std::max(next, run.resume)).start;
+            if (p < 0 || p >= length)
+                break;
+            next = take(p);
         }
     });
     return words;
@@ -233,14 +289,13 @@ void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly) {
         popup->setModel(list);
     popup->popup()->hide();
 
-    std::vector<std::string> words = phraseCandidates(
+    const CandidateList words = phraseCandidateList(
         std::string_view(phrase.constData(), static_cast<std::size_t>(phrase.size())),
         currentFileOnly);
-    sortCandidates(words);
     QStringList items;
     items.reserve(static_cast<qsizetype>(words.size()));
-    for (const std::string& word : words)
-        items << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    for (const std::uint32_t k : words.sortedOrder())
+        items << QString::fromUtf8(words[k].data(), static_cast<qsizetype>(words[k].size()));
     list->setStringList(items);
 
     combo->setEditText(shown);

@@ -3,6 +3,7 @@
 // words that contain the phrase.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,42 @@ constexpr int kCandidateBytes = 77;
 // open document once.
 void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly);
 
+// Words end to end in one buffer, in the order added.
+class CandidateList {
+public:
+    void add(std::string_view word) {
+        bytes_.append(word);
+        ends_.push_back(bytes_.size());
+    }
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(start, ends_[i] - start);
+    }
+    std::vector<std::string> words() const;
+    // The indices of the words in the list's order: without regard to ASCII
+    // case, then by their bytes.
+    std::vector<std::uint32_t> sortedOrder() const;
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
+};
+
 // The candidates for a phrase in the order first met: for each match of the
 // phrase (without regard to case) in each document searched, the word that
 // holds it, from its start to its end or at most kCandidateBytes bytes; those
 // shorter than the phrase, and those equal to an earlier one without regard
 // to ASCII case, are left out. Empty for a phrase under 3 bytes or with a
-// byte that is not a word character.
-std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly);
+// byte that is not a word character. The matches are found a stretch of
+// `stretch` bytes at a time where the text allows; any stretch gives the
+// same result.
+constexpr long kPhraseStretch = 1 << 16;
+CandidateList phraseCandidateList(std::string_view phrase, bool currentFileOnly,
+                                  long stretch = kPhraseStretch);
+std::vector<std::string> phraseCandidates(std::string_view phrase, bool currentFileOnly,
+                                          long stretch = kPhraseStretch);
 
 // The same, by the plain procedure: the editor's own case-blind search from
 // match to match and a lookup in the list for each candidate. It gives the

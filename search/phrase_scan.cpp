@@ -22,6 +22,44 @@ bool isAscii(char c) {
 
 #if defined(Q32_SCAN_AVX2)
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+// The wide loops' test, 32 positions at a time: a candidate is a position
+// whose first, middle and last phrase bytes agree with bit 5 set on both
+// sides (which folds A-Z onto a-z).
+struct WideTest {
+    long mid;
+    long lastAt;
+    __m256i first;
+    __m256i middle;
+    __m256i last;
+};
+
+__attribute__((target("avx2"))) inline WideTest wideTest(const std::string& folded) {
+    const long mid = static_cast<long>(folded.size()) / 2;
+    return {mid, static_cast<long>(folded.size()) - 1,
+            _mm256_set1_epi8(static_cast<char>(folded.front() | 0x20)),
+            _mm256_set1_epi8(static_cast<char>(folded[static_cast<std::size_t>(mid)] | 0x20)),
+            _mm256_set1_epi8(static_cast<char>(folded.back() | 0x20))};
+}
+
+// The candidates among the 32 positions from p, before the first byte
+// outside ASCII among them; `high` gets a bit for each such byte.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t
+wideCandidates(const WideTest& t, const char* p, std::uint32_t& high) {
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i centre = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + t.mid));
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + t.lastAt));
+    const __m256i agree = _mm256_and_si256(
+        _mm256_cmpeq_epi8(_mm256_or_si256(head, caseBit), t.first),
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(centre, caseBit), t.middle),
+                         _mm256_cmpeq_epi8(_mm256_or_si256(tail, caseBit), t.last)));
+    auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(agree));
+    high = static_cast<std::uint32_t>(_mm256_movemask_epi8(head));
+    if (high != 0)
+        candidates &= (1u << __builtin_ctz(high)) - 1;
+    return candidates;
+}
 #endif
 
 } // namespace
@@ -30,6 +68,8 @@ PhraseScanner::PhraseScanner(std::string_view phrase) {
     folded_.reserve(phrase.size());
     for (char c : phrase)
         folded_.push_back(asciiLower(c));
+    exactTest_ = folded_.size() <= 3 && std::all_of(folded_.begin(), folded_.end(),
+                                                    [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 #if defined(Q32_SCAN_AVX2)
@@ -39,27 +79,10 @@ PhraseScanner::PhraseScanner(std::string_view phrase) {
 __attribute__((target("avx2"))) long PhraseScanner::scanWide(const char* bytes, long& i,
                                                              long limit) const {
     const long n = static_cast<long>(folded_.size());
-    const long mid = n / 2;
-    const __m256i caseBit = _mm256_set1_epi8(0x20);
-    const __m256i first = _mm256_set1_epi8(static_cast<char>(folded_.front() | 0x20));
-    const __m256i middle = _mm256_set1_epi8(static_cast<char>(folded_[mid] | 0x20));
-    const __m256i last = _mm256_set1_epi8(static_cast<char>(folded_.back() | 0x20));
+    const WideTest test = wideTest(folded_);
     for (; i + n - 1 + 32 <= limit; i += 32) {
-        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
-        const __m256i centre =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + mid));
-        const __m256i tail =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + n - 1));
-        const __m256i agree = _mm256_and_si256(
-            _mm256_cmpeq_epi8(_mm256_or_si256(head, caseBit), first),
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(centre, caseBit), middle),
-                             _mm256_cmpeq_epi8(_mm256_or_si256(tail, caseBit), last)));
-        auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(agree));
-        const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(head));
-        if (high != 0) {
-            const int edge = __builtin_ctz(high);
-            candidates &= edge == 0 ? 0u : (0xFFFFFFFFu >> (32 - edge));
-        }
+        std::uint32_t high;
+        std::uint32_t candidates = wideCandidates(test, bytes + i, high);
         while (candidates != 0) {
             const long p = i + __builtin_ctz(candidates);
             if (matchesAt(bytes + p))
@@ -69,6 +92,56 @@ __attribute__((target("avx2"))) long PhraseScanner::scanWide(const char* bytes, 
         if (high != 0)
             return i + __builtin_ctz(high);
     }
+    return -1;
+}
+
+// collect's loop 32 bytes at a time over whole blocks before startLimit,
+// without starting again after each match. Returns the first byte outside
+// ASCII it meets, or -1 with `i` at the place where scan takes over. With
+// kExact every candidate is a match, and a block's first is put down without
+// a branch (most blocks hold none, a few one).
+template <bool kExact>
+__attribute__((target("avx2"))) long PhraseScanner::collectWide(const char* bytes, long& i,
+                                                                long startLimit, long limit,
+                                                                long*& out) const {
+    // Kept in locals: the positions written through `put` could otherwise
+    // be taken to change `i` or the phrase's length.
+    const long n = static_cast<long>(folded_.size());
+    const char* const phrase = folded_.data();
+    auto matches = [phrase, n](const char* p) {
+        for (long k = 0; k < n; ++k)
+            if (asciiLower(p[k]) != phrase[k])
+                return false;
+        return true;
+    };
+    const WideTest test = wideTest(folded_);
+    const long lastBlock = std::min(startLimit - 32, limit - n + 1 - 32);
+    long* put = out;
+    long at = i;
+    for (; at <= lastBlock; at += 32) {
+        std::uint32_t high;
+        std::uint32_t candidates = wideCandidates(test, bytes + at, high);
+        if constexpr (kExact) {
+            // Written when there is none too: a later position, or one
+            // past the last found, which the room for one at each byte
+            // before this block leaves free.
+            *put = at + __builtin_ctz(candidates | 0x80000000u);
+            put += candidates != 0;
+            candidates &= candidates - 1;
+        }
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const long p = at + __builtin_ctz(candidates);
+            *put = p;
+            put += kExact || matches(bytes + p);
+        }
+        if (high != 0) {
+            out = put;
+            i = at;
+            return at + __builtin_ctz(high);
+        }
+    }
+    out = put;
+    i = at;
     return -1;
 }
 #endif
@@ -126,6 +199,30 @@ PhraseScanner::Result PhraseScanner::scan(const char* bytes, long from, long lim
     return {-1, limit};
 }
 
+PhraseScanner::Collected PhraseScanner::collect(const char* bytes, long from, long startLimit,
+                                                long limit, long* out) const {
+    long* const start = out;
+    // No match that starts before startLimit reads past this.
+    const long reach = std::min(limit, startLimit + static_cast<long>(folded_.size()) - 1);
+    long i = from;
+#if defined(Q32_SCAN_AVX2)
+    if (kHasAvx2) {
+        const long stop = exactTest_ ? collectWide<true>(bytes, i, startLimit, reach, out)
+                                     : collectWide<false>(bytes, i, startLimit, reach, out);
+        if (stop >= 0)
+            return {stop, true, out - start};
+    }
+#endif
+    while (i < startLimit) {
+        const Result r = scan(bytes, i, reach);
+        if (r.match < 0)
+            return {std::min(r.nonAscii, startLimit), r.nonAscii < reach, out - start};
+        *out++ = r.match;
+        i = r.match + 1;
+    }
+    return {startLimit, false, out - start};
+}
+
 long findNonAscii(const char* bytes, long from, long limit) {
     long i = from;
 #if defined(__SSE2__)
@@ -149,8 +246,7 @@ bool isAsciiText(std::string_view text) {
 CaseBlindFinder::CaseBlindFinder(const Editor& editor, std::string_view text, const char* bytes,
                                  long base, long limit)
     : editor_(editor), text_(text), scanner_(text), bytes_(bytes), base_(base), limit_(limit),
-      // No character takes more than 4 bytes for each byte it folds to.
-      reach_(4 * static_cast<long>(text.size())) {}
+      reach_(kFoldReach * static_cast<long>(text.size())) {}
 
 CaseBlindFinder::Match CaseBlindFinder::next(long from) const {
     const long length = limit_ - base_;

@@ -17,6 +17,10 @@ namespace q32 {
 
 class Editor;
 
+// No character takes more than this many bytes for each byte of ASCII it
+// folds to: a match of an ASCII phrase of n bytes spans at most this times n.
+constexpr long kFoldReach = 4;
+
 class PhraseScanner {
 public:
     // phrase: ASCII bytes only (word characters in practice), not empty.
@@ -31,6 +35,19 @@ public:
     // after lowering A-Z), or where the ASCII run ends.
     Result scan(const char* bytes, long from, long limit) const;
 
+    // Every match that scan would give from `from` on, one after another:
+    // puts in `out` (room for startLimit - from of them) each position in
+    // [from, startLimit) where the phrase stands wholly in ASCII bytes before
+    // the first byte outside ASCII, reading no byte at or after `limit`.
+    // Says how many, and where it stopped: at that byte (nonAscii), or at
+    // startLimit having looked at every start before it.
+    struct Collected {
+        long stop;
+        bool nonAscii;
+        long found;
+    };
+    Collected collect(const char* bytes, long from, long startLimit, long limit, long* out) const;
+
     std::size_t size() const { return folded_.size(); }
 
 private:
@@ -42,9 +59,14 @@ private:
     }
 #if defined(Q32_SCAN_AVX2)
     long scanWide(const char* bytes, long& i, long limit) const;
+    template <bool kExact>
+    long collectWide(const char* bytes, long& i, long startLimit, long limit, long*& out) const;
 #endif
 
     std::string folded_;
+    // The wide loops' test (first, middle and last bytes with bit 5 set)
+    // decides a match by itself: a phrase of at most 3 letters.
+    bool exactTest_ = false;
 };
 
 // The first byte >= 0x80 in bytes[from, limit), or limit.

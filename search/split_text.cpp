@@ -17,12 +17,9 @@ SplitText::SplitText(const Editor& editor)
         QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(gap_), length_ - gap_));
 }
 
-std::string_view SplitText::bytes(long pos, long count, char* buffer) const {
+// The bytes that reach across the gap, copied.
+std::string_view SplitText::joined(long pos, long count, char* buffer) const {
     const auto size = static_cast<std::size_t>(count);
-    if (pos + count <= gap_)
-        return {front_ + pos, size};
-    if (pos >= gap_)
-        return {back_ + (pos - gap_), size};
     const auto head = static_cast<std::size_t>(gap_ - pos);
     std::memcpy(buffer, front_ + pos, head);
     std::memcpy(buffer + head, back_, size - head);
@@ -30,7 +27,8 @@ std::string_view SplitText::bytes(long pos, long count, char* buffer) const {
 }
 
 SplitFinder::SplitFinder(const Editor& editor, std::string_view phrase, const SplitText& text)
-    : gap_(text.gap()) {
+    : gap_(text.gap()), length_(text.length()), frontBytes_(text.front()), backBytes_(text.back()),
+      scanner_(phrase) {
     const long length = text.length();
     if (gap_ > 0)
         front_.emplace(editor, phrase, text.front(), 0, gap_);
@@ -39,12 +37,39 @@ SplitFinder::SplitFinder(const Editor& editor, std::string_view phrase, const Sp
     if (gap_ > 0 && gap_ < length) {
         // A match takes at most 4 bytes for each byte of the phrase, so one
         // that reaches across the gap lies wholly in this stretch.
-        const long reach = 4 * static_cast<long>(phrase.size()) + 4;
+        const long reach = kFoldReach * static_cast<long>(phrase.size()) + 4;
         seamStart_ = std::max(0L, gap_ - reach);
         seamEnd_ = std::min(length, gap_ + reach);
         seamBytes_ = editor.textRange(seamStart_, seamEnd_);
         seam_.emplace(editor, phrase, seamBytes_.data(), seamStart_, seamEnd_);
     }
+    frontEnd_ = seam_ ? seamStart_ : gap_;
+    backStart_ = seam_ ? seamEnd_ : gap_;
+}
+
+SplitFinder::Run SplitFinder::matchesInPlace(long from, long span, long* out) const {
+    const long n = static_cast<long>(scanner_.size());
+    // A pass over one piece: bytes[0, end) hold the document's bytes from base on.
+    auto pass = [&](const char* bytes, long base, long end) -> Run {
+        const long lastStart = end - n + 1;
+        const long startLimit = std::min(lastStart, from + span);
+        if (startLimit <= from)
+            return {from, false, 0, 0};
+        const PhraseScanner::Collected c =
+            scanner_.collect(bytes, from - base, startLimit - base, end - base, out);
+        for (long k = 0; k < c.found; ++k)
+            out[k] += base;
+        const long stop = c.stop + base;
+        // Bytes outside ASCII may fold onto the phrase: the search by the
+        // editor's rule that next() makes around them starts as far back as
+        // a match could begin.
+        return {stop, !c.nonAscii && stop < lastStart, c.found, stop - kFoldReach * n};
+    };
+    if (front_ && from < frontEnd_)
+        return pass(frontBytes_, 0, frontEnd_);
+    if (back_ && from >= backStart_)
+        return pass(backBytes_, gap_, length_);
+    return {from, false, 0, 0};
 }
 
 CaseBlindFinder::Match SplitFinder::next(long from) const {

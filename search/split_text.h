@@ -30,12 +30,20 @@ public:
 
     // The `count` bytes from `pos` (within the text): in place when they lie
     // in one piece, else copied into `buffer`, which holds `count` bytes.
-    std::string_view bytes(long pos, long count, char* buffer) const;
+    std::string_view bytes(long pos, long count, char* buffer) const {
+        if (pos + count <= gap_)
+            return {front_ + pos, static_cast<std::size_t>(count)};
+        if (pos >= gap_)
+            return {back_ + (pos - gap_), static_cast<std::size_t>(count)};
+        return joined(pos, count, buffer);
+    }
 
     const char* front() const { return front_; }
     const char* back() const { return back_; }
 
 private:
+    std::string_view joined(long pos, long count, char* buffer) const;
+
     long length_ = 0;
     long gap_ = 0;
     const char* front_ = nullptr;
@@ -54,8 +62,33 @@ public:
 
     CaseBlindFinder::Match next(long from) const;
 
+    // The matches that next() gives one after another from `from` on, found
+    // in one pass while they lie wholly in ASCII bytes read in place, away
+    // from the gap: put in `out` (room for `span` of them) in order, those
+    // that start before from + span at most. Every match starting in
+    // [from, stop) is then among the `found`. With goOn the pass can go on
+    // from stop; without it, the match after the last one taken must come
+    // from next(), which gives the same from the later of that match's end
+    // and `resume`: what lies between is ASCII and holds no match, and
+    // next()'s search around bytes outside ASCII starts no further back.
+    struct Run {
+        long stop;
+        bool goOn;
+        long found;
+        long resume;
+    };
+    Run matchesInPlace(long from, long span, long* out) const;
+
 private:
     long gap_;
+    long length_;
+    const char* frontBytes_;
+    const char* backBytes_;
+    PhraseScanner scanner_;
+    // Matches are found in one pass when they lie wholly before frontEnd_,
+    // or from backStart_ on.
+    long frontEnd_ = 0;
+    long backStart_ = 0;
     long seamStart_ = 0;
     long seamEnd_ = 0;
     std::string seamBytes_;

@@ -3,6 +3,8 @@
 // folded for ASCII letters only, and every other byte is left as it is.
 #pragma once
 
+#include <cstdint>
+
 namespace q32 {
 
 constexpr bool isWordChar(unsigned char c) {
@@ -24,6 +26,17 @@ constexpr unsigned char asciiUpper(unsigned char c) {
 }
 constexpr char asciiUpper(char c) {
     return static_cast<char>(asciiUpper(static_cast<unsigned char>(c)));
+}
+
+// asciiLower on eight bytes at once.
+constexpr std::uint64_t lowerAscii8(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::uint64_t low7 = x & ~kHighBits;
+    const std::uint64_t aboveZ = low7 + (0x7F - 'Z') * kOnes; // bit 7 set where > 'Z'
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;  // bit 7 set where >= 'A'
+    const std::uint64_t upper = (fromA ^ aboveZ) & ~x & kHighBits;
+    return x | (upper >> 2);
 }
 
 } // namespace q32

@@ -194,7 +194,8 @@ TEST_F(SplitCompletion, BytesReadAroundTheGapAreTheText) {
 TEST_F(SplitCompletion, TheGapAnywhereGivesThePlainResult) {
     openText("a.txt", kAwkward);
     const auto length = static_cast<long>(kAwkward.size());
-    const Words phrases = {"int", "INT", "yyyint", "intzz", "kelvin", "elvin", "ize", "zzz"};
+    const Words phrases = {"int",   "INT", "yyyint", "intzz", "kelvin",
+                           "elvin", "ize", "sikze",  "zzz"};
     for (long gap = 0; gap <= length; ++gap) {
         gapTo(editor(), gap);
         ASSERT_EQ(editor().send(QsciScintillaBase::SCI_GETGAPPOSITION), gap);
@@ -206,6 +207,19 @@ TEST_F(SplitCompletion, TheGapAnywhereGivesThePlainResult) {
     const Words words = phraseCandidates("int", true);
     EXPECT_NE(std::find(words.begin(), words.end(), std::string(77, 'y')), words.end())
         << "the long word, cut, across the gap";
+
+    // Stretches of every small size end at every awkward place too.
+    const std::string repeated = kAwkward + kAwkward + kAwkward;
+    openText("b.txt", repeated);
+    for (const long gap : {0L, 3L, length + 2, static_cast<long>(repeated.size())}) {
+        gapTo(editor(), gap);
+        for (const std::string& phrase : phrases) {
+            const Words plain = phraseCandidatesPlain(phrase, true);
+            for (long stretch = 1; stretch <= 40; ++stretch)
+                EXPECT_EQ(phraseCandidates(phrase, true, stretch), plain)
+                    << phrase << " with the gap at " << gap << ", stretches of " << stretch;
+        }
+    }
 }
 
 // The list after typing a phrase holds exactly the plain candidates in the
@@ -250,6 +264,37 @@ TEST_F(SplitCompletion, TheListHoldsThePlainCandidatesInOrder) {
     }
     EXPECT_EQ(combo.findText("left over"), -1) << "the list was emptied first";
     EXPECT_EQ(editor().send(QsciScintillaBase::SCI_GETGAPPOSITION), 1000);
+}
+
+// Python's library, where characters outside ASCII stand in strings and
+// comments: the matches found a stretch at a time stop at each of them and
+// go on, with the gap at the start, in the middle and at the end.
+TEST_F(SplitCompletion, RealTextWithCharactersOutsideAscii) {
+    std::string text;
+    QDir dir("/usr/lib");
+    for (const QFileInfo& lib : dir.entryInfoList({"python3*"}, QDir::Dirs, QDir::Name)) {
+        for (const QFileInfo& info : QDir(lib.filePath()).entryInfoList({"*.py"}, QDir::Files)) {
+            std::ifstream in(info.filePath().toStdString(), std::ios::binary);
+            const std::string file{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+            if (std::any_of(file.begin(), file.end(), [](char c) { return c & 0x80; }))
+                text += file;
+        }
+    }
+    ASSERT_GT(text.size(), 100000u) << "Python's library with text outside ASCII";
+    const auto outside = std::count_if(text.begin(), text.end(), [](char c) { return c & 0x80; });
+    EXPECT_GT(outside, 100);
+    openText("lib.py", text);
+    const auto length = static_cast<long>(text.size());
+    for (const long gap : {0L, length / 2, length}) {
+        gapTo(editor(), gap);
+        for (const char* phrase : {"def", "Encod", "self_"}) {
+            const Words plain = phraseCandidatesPlain(phrase, true);
+            EXPECT_FALSE(plain.empty()) << phrase;
+            EXPECT_EQ(phraseCandidates(phrase, true), plain) << phrase << ", gap at " << gap;
+            EXPECT_EQ(phraseCandidates(phrase, true, 100), plain) << phrase << ", gap at " << gap;
+        }
+    }
 }
 
 } // namespace
