@@ -257,12 +257,24 @@ void FrameWindow::viewLeft(ViewWindow* view) {
 }
 
 void FrameWindow::beginViewBatch() {
-    ++batchDepth_;
+    if (batchDepth_++ == 0)
+        setViewsCountForPlacing(false);
+}
+
+void FrameWindow::setViewsCountForPlacing(bool count) {
+    // The MDI area finds a new sub-window the place that overlaps the
+    // fewest others that have been moved, each time one is added; the view
+    // then takes its own place anyway. While a batch adds views, none
+    // counts as moved, so that the area's search finds nothing to weigh.
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            view->setAttribute(Qt::WA_Moved, count);
 }
 
 void FrameWindow::endViewBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0)
         return;
+    setViewsCountForPlacing(true);
     // Each view takes its share of the area once, at the area's final size
     // (the window list may have taken rows meanwhile).
     if (areaBehind_ || areaResized_)
@@ -423,7 +435,7 @@ void FrameWindow::command(int id) {
         close();
         return;
     case CmdNew: {
-        ViewWindow* view = createView();
+        ViewWindow* view = createView(QRectF(0, 0, 1, 1));
         rebuildWindowList();
         if (view)
             view->setAreaShare(QRectF(0, 0, 1, 1));

@@ -59,6 +59,8 @@ public:
     // Views opened in a batch get the titles they held (see
     // ViewWindow::holdTitle), once the layouts asked for meanwhile are done.
     void showHeldTitles();
+    // Whether views count as moved for the MDI area's own placing.
+    void setViewsCountForPlacing(bool count);
 
     // Places the strip (as many rows as its buttons need) above the MDI area.
     void layoutFrame();

@@ -89,7 +89,7 @@ OpenOutcome openFileOrSayWhy(const std::string& path, bool quiet, std::string& r
     if (opened.ok && tooLargeReason(file.size()).empty() && !confirmHeavyFile(path, file))
         return OpenOutcome::Declined;
 
-    ViewWindow* view = createView();
+    ViewWindow* view = createView(QRectF(0, 0, 1, 1));
     if (!view)
         return OpenOutcome::NoView;
     if (!opened.ok) {

@@ -93,11 +93,7 @@ void ViewWindow::followArea(const QSize& area) {
         share_.reset();
         return;
     }
-    const int left = static_cast<int>(share_->left() * area.width() + 0.5);
-    const int top = static_cast<int>(share_->top() * area.height() + 0.5);
-    const int right = static_cast<int>(share_->right() * area.width() + 0.5);
-    const int bottom = static_cast<int>(share_->bottom() * area.height() + 0.5);
-    shareGeometry_ = QRect(left, top, right - left, bottom - top);
+    shareGeometry_ = shareRect(*share_, area);
     setGeometry(shareGeometry_);
 }
 
@@ -345,7 +341,7 @@ void ViewWindow::command(int id) {
     }
 }
 
-ViewWindow* createView() {
+ViewWindow* createView(std::optional<QRectF> share) {
     if (!mdiClient)
         return nullptr;
     if (freeViewSlotCount() == 0) {
@@ -363,6 +359,10 @@ ViewWindow* createView() {
     const QRect client = mdiClient->viewport()->rect();
     if (pendingViewTop != 0 && pendingViewTop < client.height()) {
         view->setGeometry(0, pendingViewTop, client.width(), client.height() - pendingViewTop);
+    } else if (share) {
+        // Where its share will put it: shown there, it is not laid out
+        // again at another size.
+        view->setGeometry(shareRect(*share, client.size()));
     } else {
         // The next cascaded place among the views already shown, at a size
         // that leaves most of the area to the text.
@@ -377,6 +377,9 @@ ViewWindow* createView() {
     // the sub-window lays out its title bar a dozen times, eliding the title
     // each time. In a batch, until the batch is through (see holdTitle).
     if (frameWindow && frameWindow->inViewBatch()) {
+        // Not counted as moved while the batch runs: the frame sets it again
+        // as the batch ends, and the MDI area weighs no views meanwhile.
+        view->setAttribute(Qt::WA_Moved, false);
         view->holdTitle();
         // Shown disabled: the sub-window activates itself as its editor
         // shows, unless it is disabled. The frame makes it the active view.
@@ -401,6 +404,14 @@ ViewBatch::~ViewBatch() {
     // A frame that went meanwhile has nothing left to activate.
     if (frame_ && frame_ == frameWindow)
         frame_->endViewBatch();
+}
+
+QRect shareRect(const QRectF& share, const QSize& area) {
+    const int left = static_cast<int>(share.left() * area.width() + 0.5);
+    const int top = static_cast<int>(share.top() * area.height() + 0.5);
+    const int right = static_cast<int>(share.right() * area.width() + 0.5);
+    const int bottom = static_cast<int>(share.bottom() * area.height() + 0.5);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 QRect cascadedGeometry(const QWidget* window, const QSize& area, int index, int count) {

@@ -6,6 +6,7 @@
 #include "views/frame_services.h"
 
 #include <QMdiSubWindow>
+#include <QRectF>
 
 #include <optional>
 #include <string>
@@ -84,7 +85,10 @@ private:
 };
 
 // A new empty view in the MDI area, made active; null when none can be made.
-ViewWindow* createView();
+// With a share of the area (see setAreaShare) it is placed there before it
+// shows, unless it is to open below a line; the caller still gives it the
+// share.
+ViewWindow* createView(std::optional<QRectF> share = std::nullopt);
 
 // Views opened together: the command line's files, the Open dialog's, a
 // session's. While one of these lives, each new view becomes the active view
@@ -102,6 +106,10 @@ public:
 private:
     FrameServices* frame_;
 };
+
+// The part of an area of `area` that a share of it (fractions of its width
+// and height) stands for.
+QRect shareRect(const QRectF& share, const QSize& area);
 
 // Where cascading puts window `index` of `count` in an area of `area`: each a
 // title bar lower and further right than the one before, all of one large

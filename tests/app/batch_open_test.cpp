@@ -286,13 +286,16 @@ TEST_F(BatchOpen, ABoxDuringTheBatchShowsOverTitledViews) {
     const std::vector<std::string> atFirstBox{headers[0], headers[1], "[Untitled]"};
     ASSERT_EQ(boxes.seen.size(), canReadAnyway ? 1u : 2u);
     EXPECT_EQ(boxes.seen[0], atFirstBox);
-    if (!canReadAnyway)
+    if (!canReadAnyway) {
         EXPECT_EQ(boxes.seen[1], (std::vector<std::string>{headers[0], headers[1], "[Untitled]",
                                                            headers[2], headers[3], "[Untitled]"}));
+    }
     // And once the batch is through, every view shows its caption.
-    for (ViewWindow* view : ViewTable)
-        if (view)
+    for (ViewWindow* view : ViewTable) {
+        if (view) {
             EXPECT_EQ(view->windowTitle().toStdString(), view->caption());
+        }
+    }
     std::filesystem::permissions(unreadable, std::filesystem::perms::owner_all);
 }
 
@@ -303,9 +306,11 @@ TEST_F(BatchOpen, ViewsHoldNoTitleUntilTheBatchEnds) {
         ViewBatch batch;
         for (const std::string& path : headers)
             openFile(path, true);
-        for (ViewWindow* view : ViewTable)
-            if (view)
+        for (ViewWindow* view : ViewTable) {
+            if (view) {
                 EXPECT_EQ(view->windowTitle().toStdString(), "") << view->caption();
+            }
+        }
     }
     int titled = 0;
     for (ViewWindow* view : ViewTable)
