@@ -56,12 +56,6 @@ public:
     bool inViewBatch() const override { return batchDepth_ > 0; }
     void activateInBatch(ViewWindow* view) override;
 
-    // Views opened in a batch get the titles they held (see
-    // ViewWindow::holdTitle), once the layouts asked for meanwhile are done.
-    void showHeldTitles();
-    // Whether views count as moved for the MDI area's own placing.
-    void setViewsCountForPlacing(bool count);
-
     // Places the strip (as many rows as its buttons need) above the MDI area.
     void layoutFrame();
 
@@ -81,6 +75,11 @@ private:
     // Makes `view` the active view: the keyboard, the menus and the list follow.
     void noteActivation(ViewWindow* view);
     void putFirstInHistory(ViewWindow* view);
+    // Views opened in a batch get the titles they held (see
+    // ViewWindow::holdTitle), once the layouts asked for meanwhile are done.
+    void showHeldTitles();
+    // Whether views count as moved for the MDI area's own placing.
+    void setViewsCountForPlacing(bool count);
     // Every view that keeps a share of the area takes it at the area's size.
     void followArea();
     void zoom(int percent);

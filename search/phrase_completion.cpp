@@ -114,17 +114,15 @@ std::vector<std::uint32_t> CandidateList::sortedOrder() const {
     };
     std::vector<Keyed> keyed(size());
     for (std::size_t k = 0; k < size(); ++k) {
-        const std::size_t start = k == 0 ? 0 : ends_[k - 1];
-        const std::size_t length = ends_[k] - start;
+        const std::size_t length = ends_[k] - start(k);
         std::uint64_t head;
-        std::memcpy(&head, lower.data() + start, 8);
+        std::memcpy(&head, lower.data() + start(k), 8);
         if (length < 8)
             head &= (std::uint64_t{1} << (8 * length)) - 1;
         keyed[k] = {__builtin_bswap64(head), static_cast<std::uint32_t>(k)};
     }
     auto lowered = [&](std::uint32_t k) {
-        const std::size_t start = k == 0 ? 0 : ends_[k - 1];
-        return std::string_view(lower).substr(start, ends_[k] - start);
+        return std::string_view(lower).substr(start(k), ends_[k] - start(k));
     };
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         if (a.head != b.head)

@@ -33,8 +33,7 @@ public:
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
     std::string_view operator[](std::size_t i) const {
-        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(bytes_).substr(start, ends_[i] - start);
+        return std::string_view(bytes_).substr(start(i), ends_[i] - start(i));
     }
     std::vector<std::string> words() const;
     // The indices of the words in the list's order: without regard to ASCII
@@ -42,6 +41,9 @@ public:
     std::vector<std::uint32_t> sortedOrder() const;
 
 private:
+    // Where word i starts in the buffer (and in any copy of it).
+    std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
+
     std::string bytes_;
     std::vector<std::size_t> ends_;
 };

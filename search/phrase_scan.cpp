@@ -108,12 +108,6 @@ __attribute__((target("avx2"))) long PhraseScanner::collectWide(const char* byte
     // be taken to change `i` or the phrase's length.
     const long n = static_cast<long>(folded_.size());
     const char* const phrase = folded_.data();
-    auto matches = [phrase, n](const char* p) {
-        for (long k = 0; k < n; ++k)
-            if (asciiLower(p[k]) != phrase[k])
-                return false;
-        return true;
-    };
     const WideTest test = wideTest(folded_);
     const long lastBlock = std::min(startLimit - 32, limit - n + 1 - 32);
     long* put = out;
@@ -132,7 +126,7 @@ __attribute__((target("avx2"))) long PhraseScanner::collectWide(const char* byte
         for (; candidates != 0; candidates &= candidates - 1) {
             const long p = at + __builtin_ctz(candidates);
             *put = p;
-            put += kExact || matches(bytes + p);
+            put += kExact || matchesFolded(phrase, static_cast<std::size_t>(n), bytes + p);
         }
         if (high != 0) {
             out = put;

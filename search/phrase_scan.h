@@ -51,12 +51,14 @@ public:
     std::size_t size() const { return folded_.size(); }
 
 private:
-    bool matchesAt(const char* p) const {
-        for (std::size_t i = 0; i < folded_.size(); ++i)
-            if (asciiLower(p[i]) != folded_[i])
+    // Whether the n bytes at p, A-Z lowered, are the n bytes of `folded`.
+    static bool matchesFolded(const char* folded, std::size_t n, const char* p) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (asciiLower(p[i]) != folded[i])
                 return false;
         return true;
     }
+    bool matchesAt(const char* p) const { return matchesFolded(folded_.data(), folded_.size(), p); }
 #if defined(Q32_SCAN_AVX2)
     long scanWide(const char* bytes, long& i, long limit) const;
     template <bool kExact>

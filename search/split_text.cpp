@@ -27,24 +27,25 @@ std::string_view SplitText::joined(long pos, long count, char* buffer) const {
 }
 
 SplitFinder::SplitFinder(const Editor& editor, std::string_view phrase, const SplitText& text)
-    : gap_(text.gap()), length_(text.length()), frontBytes_(text.front()), backBytes_(text.back()),
-      scanner_(phrase) {
+    : text_(text), scanner_(phrase) {
+    const long gap = text.gap();
     const long length = text.length();
-    if (gap_ > 0)
-        front_.emplace(editor, phrase, text.front(), 0, gap_);
-    if (gap_ < length)
-        back_.emplace(editor, phrase, text.back(), gap_, length);
-    if (gap_ > 0 && gap_ < length) {
-        // A match takes at most 4 bytes for each byte of the phrase, so one
-        // that reaches across the gap lies wholly in this stretch.
+    if (gap > 0)
+        front_.emplace(editor, phrase, text.front(), 0, gap);
+    if (gap < length)
+        back_.emplace(editor, phrase, text.back(), gap, length);
+    if (gap > 0 && gap < length) {
+        // A match spans at most kFoldReach bytes for each byte of the
+        // phrase, so one that reaches across the gap lies wholly in this
+        // stretch.
         const long reach = kFoldReach * static_cast<long>(phrase.size()) + 4;
-        seamStart_ = std::max(0L, gap_ - reach);
-        seamEnd_ = std::min(length, gap_ + reach);
+        seamStart_ = std::max(0L, gap - reach);
+        seamEnd_ = std::min(length, gap + reach);
         seamBytes_ = editor.textRange(seamStart_, seamEnd_);
         seam_.emplace(editor, phrase, seamBytes_.data(), seamStart_, seamEnd_);
     }
-    frontEnd_ = seam_ ? seamStart_ : gap_;
-    backStart_ = seam_ ? seamEnd_ : gap_;
+    frontEnd_ = seam_ ? seamStart_ : gap;
+    backStart_ = seam_ ? seamEnd_ : gap;
 }
 
 SplitFinder::Run SplitFinder::matchesInPlace(long from, long span, long* out) const {
@@ -66,15 +67,16 @@ SplitFinder::Run SplitFinder::matchesInPlace(long from, long span, long* out) co
         return {stop, !c.nonAscii && stop < lastStart, c.found, stop - kFoldReach * n};
     };
     if (front_ && from < frontEnd_)
-        return pass(frontBytes_, 0, frontEnd_);
+        return pass(text_.front(), 0, frontEnd_);
     if (back_ && from >= backStart_)
-        return pass(backBytes_, gap_, length_);
+        return pass(text_.back(), text_.gap(), text_.length());
     return {from, false, 0, 0};
 }
 
 CaseBlindFinder::Match SplitFinder::next(long from) const {
+    const long gap = text_.gap();
     CaseBlindFinder::Match best;
-    if (front_ && from < gap_)
+    if (front_ && from < gap)
         best = front_->next(from);
     // A match in the first piece that starts before the stretch around the
     // gap comes before any that reaches across it.
@@ -83,8 +85,8 @@ CaseBlindFinder::Match SplitFinder::next(long from) const {
         if (m.start >= 0 && (best.start < 0 || m.start < best.start))
             best = m;
     }
-    if (back_ && (best.start < 0 || best.start >= gap_)) {
-        const CaseBlindFinder::Match m = back_->next(std::max(from, gap_));
+    if (back_ && (best.start < 0 || best.start >= gap)) {
+        const CaseBlindFinder::Match m = back_->next(std::max(from, gap));
         if (m.start >= 0 && (best.start < 0 || m.start < best.start))
             best = m;
     }

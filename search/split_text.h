@@ -80,10 +80,7 @@ public:
     Run matchesInPlace(long from, long span, long* out) const;
 
 private:
-    long gap_;
-    long length_;
-    const char* frontBytes_;
-    const char* backBytes_;
+    const SplitText& text_;
     PhraseScanner scanner_;
     // Matches are found in one pass when they lie wholly before frontEnd_,
     // or from backStart_ on.

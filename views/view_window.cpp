@@ -62,9 +62,15 @@ ViewWindow::~ViewWindow() {
 
 void ViewWindow::setCaption(const std::string& bytes) {
     caption_ = bytes;
+    showTitle();
+}
+
+void ViewWindow::showTitle() {
     if (titleHeld_)
         return;
-    const std::string shown = isMinimized() ? bytes.substr(bytes.rfind('/') + 1) : bytes;
+    // A minimised view is a title bar: its file's name says more there than
+    // the start of a long path.
+    const std::string shown = isMinimized() ? caption_.substr(caption_.rfind('/') + 1) : caption_;
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(shown)));
 }
 
@@ -72,7 +78,7 @@ void ViewWindow::showHeldTitle() {
     if (!titleHeld_)
         return;
     titleHeld_ = false;
-    setCaption(caption_);
+    showTitle();
 }
 
 void ViewWindow::setAreaShare(const QRectF& share) {
@@ -151,12 +157,7 @@ void ViewWindow::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange)
         return;
     const bool minimized = isMinimized();
-    // A minimised view is a title bar: its file's name says more there than
-    // the start of a long path.
-    if (!titleHeld_) {
-        const std::string shown = minimized ? caption_.substr(caption_.rfind('/') + 1) : caption_;
-        setWindowTitle(QFile::decodeName(QByteArray::fromStdString(shown)));
-    }
+    showTitle();
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if (minimized && !(change->oldState() & Qt::WindowMinimized) && !detached_ && frameWindow)
         frameWindow->viewLeft(this);

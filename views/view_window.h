@@ -68,6 +68,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The caption as the title, unless it is held; a minimised view's is
+    // its file's name only.
+    void showTitle();
     bool confirmClose();
     void detach();
     void onSavePoint(bool reached);
