@@ -96,10 +96,10 @@ FrameWindow::FrameWindow() {
     accelerators_ =
         new AcceleratorFilter(this, frameAcceleratorTable(), [this](int id) { command(id); });
     // A box during a batch (a file that cannot be opened, a large one) shows
-    // over views with their titles.
+    // over the views opened so far, with their titles.
     setBeforePrompting([] {
         if (frameWindow && frameWindow->inViewBatch())
-            theFrame()->showHeldTitles();
+            theFrame()->showHeldViews();
     });
 
     resize(900, 650);
@@ -220,7 +220,7 @@ void FrameWindow::viewLeft(ViewWindow* view) {
     if (leaving_ > 0)
         --leaving_;
     const auto shown = [](ViewWindow* v) {
-        return v && !v->isDetached() && v->isVisible() && !v->isMinimized();
+        return v && !v->isDetached() && v->isShownOrHeld() && !v->isMinimized();
     };
     if (active_ && active_ != view && shown(active_)) {
         // A view in the background went: the active one keeps the keyboard.
@@ -280,6 +280,11 @@ void FrameWindow::endViewBatch() {
     if (areaBehind_ || areaResized_)
         followArea();
     areaResized_ = false;
+    // Shown once placed: hidden, they took their places without being laid
+    // out at each.
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            view->showHeld();
     if (areaBehind_) {
         areaBehind_ = false;
         // The MDI area, the menus, the list's checks and the keyboard catch up
@@ -290,10 +295,13 @@ void FrameWindow::endViewBatch() {
             view->activated();
         }
     }
-    showHeldTitles();
+    showHeldViews();
 }
 
-void FrameWindow::showHeldTitles() {
+void FrameWindow::showHeldViews() {
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            view->showHeld();
     // The layouts the batch asked for go first, while the titles are held:
     // each one works out the title bar's regions again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

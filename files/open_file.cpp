@@ -115,7 +115,12 @@ OpenOutcome openFileOrSayWhy(const std::string& path, bool quiet, std::string& r
     view->record()->diskStamp = file.stamp();
     editor->emptyUndoBuffer();
     editor->setSavePoint();
-    editor->gotoPos(0);
+    // A new view has its caret at the start and its first line at the top
+    // already; moving the caret there again would lay out that line, once
+    // for each of a batch's views, which are mostly never seen.
+    if (editor->currentPos() != 0 || editor->anchor() != 0 || editor->firstVisibleLine() != 0 ||
+        editor->send(QsciScintillaBase::SCI_GETXOFFSET) != 0)
+        editor->gotoPos(0);
     if (ViewWindow* active = activeView())
         setupLanguage(active);
     if (!frameWindow || !frameWindow->inViewBatch())

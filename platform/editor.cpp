@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace q32 {
@@ -157,8 +159,32 @@ void Editor::fitLineNumberMargin(bool force) {
     if (!force && digits == marginDigits_)
         return;
     marginDigits_ = digits;
+    setMarginWidth(0, lineNumberWidth(digits));
+}
+
+long Editor::lineNumberWidth(int digits) const {
+    // Measuring makes the component realise the font of every style changed
+    // since, and set up a drawing surface; most editors share a few fonts, so
+    // each width is measured once per font, size, weight, slant, zoom, screen
+    // resolution and number of digits.
+    const long nameLength = send(SCI_STYLEGETFONT, STYLE_LINENUMBER, 0);
+    std::string key(static_cast<size_t>(std::max(0L, nameLength)) + 1, '\0');
+    sendPtr(SCI_STYLEGETFONT, STYLE_LINENUMBER, key.data());
+    key.resize(key.size() - 1);
+    for (long part :
+         {send(SCI_STYLEGETSIZEFRACTIONAL, STYLE_LINENUMBER),
+          send(SCI_STYLEGETWEIGHT, STYLE_LINENUMBER), send(SCI_STYLEGETITALIC, STYLE_LINENUMBER),
+          send(SCI_STYLEGETCHARACTERSET, STYLE_LINENUMBER), send(SCI_GETZOOM),
+          static_cast<long>(logicalDpiY()), static_cast<long>(devicePixelRatioF() * 100),
+          static_cast<long>(digits)})
+        key += '/' + std::to_string(part);
+    static std::unordered_map<std::string, long> widths;
+    if (auto known = widths.find(key); known != widths.end())
+        return known->second;
     const std::string widest = "_" + std::string(static_cast<size_t>(digits), '9');
-    setMarginWidth(0, textWidth(STYLE_LINENUMBER, widest.c_str()));
+    const long width = textWidth(STYLE_LINENUMBER, widest.c_str());
+    widths.emplace(std::move(key), width);
+    return width;
 }
 
 void Editor::updateAllModificationMasks() {

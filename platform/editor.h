@@ -117,6 +117,9 @@ public:
     void fitLineNumberMargin(bool force = false);
 
 private:
+    // The width of "_" and `digits` nines in the line-number style.
+    long lineNumberWidth(int digits) const;
+
     int marginDigits_ = 0;
 };
 

@@ -26,8 +26,10 @@
 
 namespace q32 {
 
-ViewWindow::ViewWindow(QWidget* parent) : QMdiSubWindow(parent) {
+ViewWindow::ViewWindow(QMdiArea* area) : QMdiSubWindow(area ? area->viewport() : nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
+    if (area)
+        area->addSubWindow(this);
     editor_ = new Editor(this);
     setWidget(editor_);
 
@@ -72,6 +74,19 @@ void ViewWindow::showTitle() {
     // the start of a long path.
     const std::string shown = isMinimized() ? caption_.substr(caption_.rfind('/') + 1) : caption_;
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(shown)));
+}
+
+void ViewWindow::showHeld() {
+    if (!showHeld_)
+        return;
+    showHeld_ = false;
+    if (detached_ || isVisible())
+        return;
+    // Shown disabled: the sub-window activates itself as its editor
+    // shows, unless it is disabled. The frame makes a view active.
+    setEnabled(false);
+    show();
+    setEnabled(true);
 }
 
 void ViewWindow::showHeldTitle() {
@@ -351,9 +366,8 @@ ViewWindow* createView(std::optional<QRectF> share) {
         showWarning("Too many windows are open. Close one before opening another.", frameOwner());
         return nullptr;
     }
-    auto* view = new ViewWindow(mdiClient->viewport());
+    auto* view = new ViewWindow(mdiClient);
     takeViewSlot(view);
-    mdiClient->addSubWindow(view);
 
     // Placed before it is shown: the area would otherwise look for a place
     // that overlaps the fewest of all the other views.
@@ -369,24 +383,21 @@ ViewWindow* createView(std::optional<QRectF> share) {
         // that leaves most of the area to the text.
         int shown = 0;
         for (ViewWindow* other : ViewTable)
-            shown += other && other != view && other->isVisible() && !other->isMinimized() ? 1 : 0;
+            shown +=
+                other && other != view && other->isShownOrHeld() && !other->isMinimized() ? 1 : 0;
         view->setGeometry(cascadedGeometry(view, client.size(), shown, shown + 1));
     }
     pendingViewTop = 0;
 
     // Without a title until it is shown: while the view is placed and shown
     // the sub-window lays out its title bar a dozen times, eliding the title
-    // each time. In a batch, until the batch is through (see holdTitle).
+    // each time. In a batch, hidden until the batch is through (see
+    // holdForBatch).
     if (frameWindow && frameWindow->inViewBatch()) {
         // Not counted as moved while the batch runs: the frame sets it again
         // as the batch ends, and the MDI area weighs no views meanwhile.
         view->setAttribute(Qt::WA_Moved, false);
-        view->holdTitle();
-        // Shown disabled: the sub-window activates itself as its editor
-        // shows, unless it is disabled. The frame makes it the active view.
-        view->setEnabled(false);
-        view->show();
-        view->setEnabled(true);
+        view->holdForBatch();
         frameWindow->activateInBatch(view);
     } else {
         view->show();

@@ -5,6 +5,7 @@
 #include "views/document_record.h"
 #include "views/frame_services.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRectF>
 
@@ -16,10 +17,11 @@ namespace q32 {
 class ViewWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    // Made as a child of `parent` at once (the MDI area's viewport) when
-    // given: the sub-window then sets itself up for the area once, instead of
-    // once alone and again as the area takes it.
-    explicit ViewWindow(QWidget* parent = nullptr);
+    // Added to `area` when given, before the editor is made: the editor is
+    // then made in its final place among the widgets, and the sub-window
+    // sets itself up for the area once, instead of once alone and again as
+    // the area takes it.
+    explicit ViewWindow(QMdiArea* area = nullptr);
     ~ViewWindow() override;
 
     Editor* editor() const { return editor_; }
@@ -29,12 +31,18 @@ public:
     // The caption as bytes (a path, "[Untitled]" or a name the user gave).
     const std::string& caption() const { return caption_; }
     void setCaption(const std::string& bytes);
-    // A view opened in a batch shows no title until the batch has placed,
-    // activated and laid out its views: a sub-window elides its title for
-    // every one of those steps, and for the dozen title-bar regions it
-    // works out each time. The caption is kept meanwhile and shown here.
-    void holdTitle() { titleHeld_ = true; }
+    // A view opened in a batch stays hidden until the batch has placed its
+    // views at the area's final size, and shows no title until the batch has
+    // also activated and laid them out: hidden, a view is placed without
+    // being laid out, and a sub-window elides its title for every layout
+    // step, and for the dozen title-bar regions it works out each time.
+    void holdForBatch() { showHeld_ = titleHeld_ = true; }
+    // Shows a view held hidden, without it activating itself.
+    void showHeld();
+    // Shows the caption held meanwhile.
     void showHeldTitle();
+    // Shown, or held hidden to be shown as its batch ends.
+    bool isShownOrHeld() const { return isVisible() || showHeld_; }
 
     // A command the frame passed on to this view.
     void command(int id);
@@ -83,7 +91,8 @@ private:
     DocumentRecord* record_ = nullptr;
     std::string caption_;
     bool detached_ = false;
-    bool titleHeld_ = false; // see holdTitle
+    bool showHeld_ = false;  // see holdForBatch
+    bool titleHeld_ = false; // see holdForBatch
     AppliedLanguage appliedLanguage_;
 };
 

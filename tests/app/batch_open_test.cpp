@@ -238,7 +238,8 @@ TEST_F(BatchOpen, TheOpenDialogsFilesEndOnTheLastChosen) {
     }
 }
 
-// Answers every box with OK, noting the title each view shows behind it.
+// Answers every box with OK, noting the title each view shows behind it
+// ("hidden" for a view not shown).
 class TitlesBehindBoxes : public Prompter {
 public:
     std::vector<std::vector<std::string>> seen; // per box, the views' titles in table order
@@ -247,7 +248,7 @@ public:
         std::vector<std::string> titles;
         for (ViewWindow* view : ViewTable)
             if (view)
-                titles.push_back(view->windowTitle().toStdString());
+                titles.push_back(view->isVisible() ? view->windowTitle().toStdString() : "hidden");
         seen.push_back(titles);
         return BoxAnswer::Ok;
     }
@@ -290,9 +291,10 @@ TEST_F(BatchOpen, ABoxDuringTheBatchShowsOverTitledViews) {
         EXPECT_EQ(boxes.seen[1], (std::vector<std::string>{headers[0], headers[1], "[Untitled]",
                                                            headers[2], headers[3], "[Untitled]"}));
     }
-    // And once the batch is through, every view shows its caption.
+    // And once the batch is through, every view is shown with its caption.
     for (ViewWindow* view : ViewTable) {
         if (view) {
+            EXPECT_TRUE(view->isVisible());
             EXPECT_EQ(view->windowTitle().toStdString(), view->caption());
         }
     }

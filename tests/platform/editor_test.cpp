@@ -6,6 +6,8 @@
 #include <QAccessibleWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 
 namespace q32 {
@@ -58,6 +60,53 @@ TEST(EditorFacade, LineNumberMarginFitsTheLargestLineNumber) {
         EXPECT_EQ(editor.marginWidth(0),
                   editor.textWidth(QsciScintillaBase::STYLE_LINENUMBER, c.widest));
     }
+}
+
+// Widths are measured once per font set-up and reused: after each change of
+// the line-number style or the zoom, in a fresh editor and in one that has
+// measured before, the margin is what measuring now gives.
+TEST(EditorFacade, LineNumberMarginFollowsTheStyleAndTheZoom) {
+    using Sci = QsciScintillaBase;
+    const auto style = [](Editor& e, unsigned message, long value) {
+        e.send(message, Sci::STYLE_LINENUMBER, value);
+    };
+    struct Step {
+        const char* what;
+        std::function<void(Editor&)> apply;
+    };
+    const Step steps[] = {
+        {"default", [](Editor&) {}},
+        {"size 20", [&](Editor& e) { style(e, Sci::SCI_STYLESETSIZE, 20); }},
+        {"bold", [&](Editor& e) { style(e, Sci::SCI_STYLESETBOLD, 1); }},
+        {"italic", [&](Editor& e) { style(e, Sci::SCI_STYLESETITALIC, 1); }},
+        {"zoom +4", [](Editor& e) { e.send(Sci::SCI_SETZOOM, 4); }},
+        {"monospaced",
+         [](Editor& e) {
+             e.SendScintilla(Sci::SCI_STYLESETFONT, Sci::STYLE_LINENUMBER, "Monospace");
+         }},
+        {"size 7", [&](Editor& e) { style(e, Sci::SCI_STYLESETSIZE, 7); }},
+        {"zoom -3", [](Editor& e) { e.send(Sci::SCI_SETZOOM, -3); }},
+    };
+    Editor seasoned;
+    std::set<long> widths;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply(seasoned);
+        seasoned.fitLineNumberMargin(true);
+        const long measured = seasoned.textWidth(Sci::STYLE_LINENUMBER, "_99999");
+        EXPECT_EQ(seasoned.marginWidth(0), measured);
+        widths.insert(measured);
+
+        Editor fresh; // every step so far, in one go
+        for (const Step& earlier : steps) {
+            earlier.apply(fresh);
+            if (&earlier == &step)
+                break;
+        }
+        fresh.fitLineNumberMargin(true);
+        EXPECT_EQ(fresh.marginWidth(0), measured);
+    }
+    EXPECT_GE(widths.size(), 4u) << "the steps should change the width";
 }
 
 } // namespace
