@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include <utility>
+
 // The icon and the other resources live in the program's static library,
 // whose resource table is linked in only when something names it.
 static void loadResources() {
@@ -281,10 +283,22 @@ void FrameWindow::endViewBatch() {
         followArea();
     areaResized_ = false;
     // Shown once placed: hidden, they took their places without being laid
-    // out at each.
+    // out at each. The area works out its scroll bars once they are all
+    // shown rather than as each one shows; should that change the area's
+    // size, the views follow it once, after.
+    const Qt::ScrollBarPolicy across = mdi_->horizontalScrollBarPolicy();
+    const Qt::ScrollBarPolicy down = mdi_->verticalScrollBarPolicy();
+    showingHeld_ = true;
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (ViewWindow* view : ViewTable)
         if (view)
             view->showHeld();
+    mdi_->setHorizontalScrollBarPolicy(across);
+    mdi_->setVerticalScrollBarPolicy(down);
+    showingHeld_ = false;
+    if (std::exchange(areaResized_, false))
+        followArea();
     if (areaBehind_) {
         areaBehind_ = false;
         // The MDI area, the menus, the list's checks and the keyboard catch up
@@ -294,6 +308,16 @@ void FrameWindow::endViewBatch() {
             mdi_->setActiveSubWindow(view);
             view->activated();
         }
+    }
+    // Stacked as opening them one by one would have: each above the views
+    // before it, as each would have been activated in turn, and the active
+    // view on top.
+    if (const auto opened = std::exchange(batchViews_, {}); !opened.empty()) {
+        for (const QPointer<ViewWindow>& view : opened)
+            if (view && !view->isDetached())
+                view->raise();
+        if (ViewWindow* view = activeViewWindow())
+            view->raise();
     }
     showHeldViews();
 }
@@ -318,6 +342,7 @@ void FrameWindow::activateInBatch(ViewWindow* view) {
     putFirstInHistory(view);
     active_ = view;
     areaBehind_ = true;
+    batchViews_.emplace_back(view);
 }
 
 bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -325,7 +350,7 @@ bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
     // area changes size (the frame resized, the window list taking a row,
     // scroll bars coming or going).
     if (watched == mdi_->viewport() && event->type() == QEvent::Resize) {
-        if (batchDepth_ > 0)
+        if (batchDepth_ > 0 || showingHeld_)
             areaResized_ = true;
         else
             followArea();

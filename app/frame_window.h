@@ -102,6 +102,8 @@ private:
     int batchDepth_ = 0;                        // open ViewBatch scopes
     bool areaBehind_ = false;  // a batch made a view active that the MDI area has not activated
     bool areaResized_ = false; // the area changed size during a batch
+    bool showingHeld_ = false; // a batch's end is showing the views it held
+    std::vector<QPointer<ViewWindow>> batchViews_; // opened by the batch, in order
 };
 
 // The frame behind the modules' seam, for the frame's own parts.

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -55,7 +56,10 @@ std::string snapshot(FrameWindow& frame) {
         << "\nstacking";
     for (QMdiSubWindow* w : frame.mdiArea()->subWindowList(QMdiArea::StackingOrder))
         out << " " << name(w);
-    out << "\n";
+    QMdiArea* area = frame.mdiArea();
+    out << "\narea scroll bars " << area->horizontalScrollBar()->isVisible() << ","
+        << area->verticalScrollBar()->isVisible() << " viewport " << area->viewport()->width()
+        << "x" << area->viewport()->height() << "\n";
     WindowListStrip* strip = frame.windowList();
     for (int i = 0; i < strip->buttonCount(); ++i)
         out << "button " << strip->button(i)->text().toStdString() << " tip "
@@ -123,6 +127,7 @@ TEST_F(BatchOpen, EndsAsOpeningOneByOneDoes) {
         std::vector<std::string> paths;
         int notices;                      // "Could not open" boxes
         bool afterAMinimisedView = false; // none active: the view menus grey
+        bool afterAViewOutside = false;   // one reaching past the area: scroll bars
     };
     std::vector<std::string> mixed(headers.begin(), headers.begin() + 5);
     mixed.insert(mixed.begin() + 2, missing);
@@ -136,6 +141,7 @@ TEST_F(BatchOpen, EndsAsOpeningOneByOneDoes) {
         {"ending on a file that cannot be opened", {headers[0], headers[1], missing}, 1},
         {"after a minimised view", {headers[2], headers[3]}, 0, true},
         {"after a minimised view, then a missing file", {headers[4], missing}, 1, true},
+        {"after a view that reaches past the area", {headers[5], headers[6]}, 0, false, true},
     };
     const std::string earlier = makeFile("earlier.c", "int earlier;\n");
     // A fresh frame, and the view shrunk to its title bar if the case says so.
@@ -145,6 +151,13 @@ TEST_F(BatchOpen, EndsAsOpeningOneByOneDoes) {
             open(earlier);
             press(Qt::Key_Escape);
             ASSERT_EQ(active(), nullptr);
+        }
+        if (c.afterAViewOutside) {
+            ViewWindow* view = open(earlier);
+            const QSize area = frame->mdiArea()->viewport()->size();
+            view->setGeometry(area.width() / 2, area.height() / 2, area.width(), area.height());
+            settle();
+            ASSERT_TRUE(frame->mdiArea()->horizontalScrollBar()->isVisible());
         }
         for (int i = 0; i < c.notices; ++i)
             prompter.expectNotice();
