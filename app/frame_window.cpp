@@ -100,8 +100,10 @@ FrameWindow::FrameWindow() {
     // A box during a batch (a file that cannot be opened, a large one) shows
     // over the views opened so far, with their titles.
     setBeforePrompting([] {
-        if (frameWindow && frameWindow->inViewBatch())
+        if (frameWindow && frameWindow->inViewBatch()) {
             theFrame()->showHeldViews();
+            theFrame()->showHeldTitles();
+        }
     });
 
     resize(900, 650);
@@ -283,22 +285,8 @@ void FrameWindow::endViewBatch() {
         followArea();
     areaResized_ = false;
     // Shown once placed: hidden, they took their places without being laid
-    // out at each. The area works out its scroll bars once they are all
-    // shown rather than as each one shows; should that change the area's
-    // size, the views follow it once, after.
-    const Qt::ScrollBarPolicy across = mdi_->horizontalScrollBarPolicy();
-    const Qt::ScrollBarPolicy down = mdi_->verticalScrollBarPolicy();
-    showingHeld_ = true;
-    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (ViewWindow* view : ViewTable)
-        if (view)
-            view->showHeld();
-    mdi_->setHorizontalScrollBarPolicy(across);
-    mdi_->setVerticalScrollBarPolicy(down);
-    showingHeld_ = false;
-    if (std::exchange(areaResized_, false))
-        followArea();
+    // out at each.
+    showHeldViews();
     if (areaBehind_) {
         areaBehind_ = false;
         // The MDI area, the menus, the list's checks and the keyboard catch up
@@ -319,13 +307,29 @@ void FrameWindow::endViewBatch() {
         if (ViewWindow* view = activeViewWindow())
             view->raise();
     }
-    showHeldViews();
+    showHeldTitles();
 }
 
 void FrameWindow::showHeldViews() {
+    // The area works out its scroll bars once the views are all shown rather
+    // than as each one shows; should that change the area's size, the views
+    // follow it once, after.
+    const Qt::ScrollBarPolicy across = mdi_->horizontalScrollBarPolicy();
+    const Qt::ScrollBarPolicy down = mdi_->verticalScrollBarPolicy();
+    showingHeld_ = true;
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (ViewWindow* view : ViewTable)
         if (view)
             view->showHeld();
+    mdi_->setHorizontalScrollBarPolicy(across);
+    mdi_->setVerticalScrollBarPolicy(down);
+    showingHeld_ = false;
+    if (std::exchange(areaResized_, false))
+        followArea();
+}
+
+void FrameWindow::showHeldTitles() {
     // The layouts the batch asked for go first, while the titles are held:
     // each one works out the title bar's regions again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

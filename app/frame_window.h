@@ -75,10 +75,11 @@ private:
     // Makes `view` the active view: the keyboard, the menus and the list follow.
     void noteActivation(ViewWindow* view);
     void putFirstInHistory(ViewWindow* view);
-    // Views opened in a batch are shown, and then get the titles they held
-    // (see ViewWindow::holdForBatch) once the layouts asked for meanwhile
+    // Views opened in a batch are shown (see ViewWindow::holdForBatch), and
+    // then get the titles they held, once the layouts asked for meanwhile
     // are done.
     void showHeldViews();
+    void showHeldTitles();
     // Whether views count as moved for the MDI area's own placing.
     void setViewsCountForPlacing(bool count);
     // Every view that keeps a share of the area takes it at the area's size.
