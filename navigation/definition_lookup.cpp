@@ -2,6 +2,7 @@
 
 #include "languages/language_setup.h"
 #include "languages/language_table.h"
+#include "navigation/code_context.h"
 #include "navigation/definition_rules.h"
 #include "platform/editor.h"
 #include "platform/prompter.h"
@@ -12,6 +13,7 @@
 #include "views/view_window.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -53,35 +55,88 @@ bool isHeaderExtension(std::string_view extension) {
     return equalsIgnoringCase(extension, ".h") || equalsIgnoringCase(extension, ".inc");
 }
 
-// One pass over the open documents at a time, each document searched once
-// through the first view that reaches it.
+// Extensions of C and C++ files, whose functions do not nest: a head in a
+// function's body is a call there. (JavaScript's functions nest.)
+bool isCOrCppExtension(std::string_view extension) {
+    for (std::string_view known : {".c", ".h", ".cpp", ".cxx", ".cc", ".hpp", ".hxx", ".hh",
+                                   ".inl", ".ipp", ".tcc", ".c++", ".h++"})
+        if (equalsIgnoringCase(extension, known))
+            return true;
+    return false;
+}
+
+bool caseMatters(const Editor& editor) {
+    const LanguageGroup group = languageGroup(editor.lexer());
+    return group == LanguageGroup::CFamily || group == LanguageGroup::Python;
+}
+
+// The open documents searched in the lookup's order, each once, through the
+// first view that reaches it.
 class DocumentWalk {
 public:
-    DocumentWalk(LookupRecord& record, ScanMethod method) : record_(record), method_(method) {}
+    DocumentWalk(LookupRecord& record, ScanMethod method, bool all)
+        : record_(record), method_(method), all_(all),
+          start_(activeView() ? activeView()->record() : nullptr) {}
 
-    // Marks and searches the document of `view`; true on a hit, which is then
-    // in the record.
+    // Searches every open document under the record's mode. Definitions:
+    // the active file first, then files with an extension other than .h and
+    // .inc, then the rest. Prototypes: .h and .inc files first, then the
+    // rest. Without `all` the walk stops at the first document in which the
+    // rules accept an occurrence.
+    void walk() {
+        clearSearchedMarks();
+        if (record_.prototypeMode == 0) {
+            ViewWindow* active = activeView();
+            if (active && active->record() && active->editor() && search(active))
+                return;
+            if (searchTable(
+                    [](std::string_view ext) { return !ext.empty() && !isHeaderExtension(ext); }))
+                return;
+        } else if (searchTable(isHeaderExtension)) {
+            return;
+        }
+        searchTable([](std::string_view) { return true; });
+    }
+
+    // What the walk found: what the rules accept, then what the further
+    // shapes accept, each in the walk's order.
+    std::vector<FoundDefinition> found() const {
+        std::vector<FoundDefinition> list;
+        for (const bool shapes : {false, true})
+            for (const auto& [view, search] : searched_)
+                for (long pos : shapes ? search.byShapes : search.byRules) {
+                    list.push_back({view, pos, view->editor()->lineFromPosition(pos)});
+                    if (!all_)
+                        return list;
+                }
+        return list;
+    }
+
+    void restart() { searched_.clear(); }
+
+private:
+    // Marks and searches the document of `view`; true when the rules accept
+    // an occurrence there and the walk may stop.
     bool search(ViewWindow* view) {
         DocumentRecord* document = view->record();
         document->searchedMark = 1;
         Editor& editor = *view->editor();
-        const bool matchCase = caseMatters(editor);
         // A document that does not hold the word in the definition passes
         // does not hold it in the prototype passes of the same lookup either.
-        const auto known = std::make_pair(static_cast<const DocumentRecord*>(document), matchCase);
+        const auto known = std::make_pair(static_cast<const DocumentRecord*>(document),
+                                          caseMatters(editor));
         if (std::find(wordless_.begin(), wordless_.end(), known) != wordless_.end())
             return false;
-        const DocumentSearch found =
+        DocumentSearch found =
             searchDocumentWith(editor, record_.word, record_.prototypeMode,
-                               extensionOf(document->path), record_.defaultExpression, method_);
+                               extensionOf(document->path), record_.defaultExpression, method_,
+                               all_, document == start_);
         if (!found.anyOccurrence)
             wordless_.push_back(known);
-        if (found.position < 0)
-            return false;
-        record_.foundPosition = static_cast<std::int32_t>(found.position);
-        record_.foundView = view;
-        record_.foundLine = static_cast<std::int32_t>(editor.lineFromPosition(found.position));
-        return true;
+        const bool stop = !all_ && !found.byRules.empty();
+        if (!found.byRules.empty() || !found.byShapes.empty())
+            searched_.emplace_back(view, std::move(found));
+        return stop;
     }
 
     // Searches every unmarked document that `take` accepts, in table order.
@@ -95,39 +150,71 @@ public:
         return false;
     }
 
-private:
-    static bool caseMatters(const Editor& editor) {
-        const LanguageGroup group = languageGroup(editor.lexer());
-        return group == LanguageGroup::CFamily || group == LanguageGroup::Python;
-    }
-
     LookupRecord& record_;
     ScanMethod method_;
+    bool all_;
+    const DocumentRecord* start_; // the active view's file
+    std::vector<std::pair<ViewWindow*, DocumentSearch>> searched_;
     std::vector<std::pair<const DocumentRecord*, bool>> wordless_;
 };
+
+std::vector<FoundDefinition> searchAll(LookupRecord& record, ScanMethod method, bool all) {
+    DocumentWalk walk(record, method, all);
+    walk.walk();
+    std::vector<FoundDefinition> found = walk.found();
+    if (found.empty() && record.prototypeMode == 0) {
+        record.prototypeMode = 1; // no definition anywhere: look for a prototype
+        walk.restart();
+        walk.walk();
+        found = walk.found();
+    }
+    if (found.empty()) {
+        record.foundPosition = -1;
+        record.foundLine = -1;
+        record.foundView = nullptr;
+    } else {
+        record.foundPosition = static_cast<std::int32_t>(found[0].position);
+        record.foundLine = static_cast<std::int32_t>(found[0].line);
+        record.foundView = found[0].view;
+    }
+    return found;
+}
 
 } // namespace
 
 DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, int prototypeMode,
                                   std::string_view extension, std::string_view defaultExpression,
-                                  ScanMethod method) {
+                                  ScanMethod method, bool all, bool startingFile) {
     const LanguageGroup group = languageGroup(editor.lexer());
     const bool matchCase = group == LanguageGroup::CFamily || group == LanguageGroup::Python;
-    const OccurrenceRules rules{
-        editor,           word, prototypeMode, group, equalsIgnoringCase(extension, ".php"),
-        defaultExpression};
+    CodeContext context(editor, group == LanguageGroup::CFamily);
+    const OccurrenceRules rules{editor,
+                                word,
+                                prototypeMode,
+                                group,
+                                equalsIgnoringCase(extension, ".php"),
+                                defaultExpression,
+                                context,
+                                isCOrCppExtension(extension),
+                                startingFile};
     const WholeWordScan scan(editor, word, matchCase, method);
     OccurrenceJudge judge(rules);
     DocumentSearch result;
     for (long pos = scan.next(0); pos >= 0; pos = scan.next(pos + 1)) {
         result.anyOccurrence = true;
-        const bool accepted =
+        const Verdict verdict =
             method == ScanMethod::Component ? acceptsOccurrence(rules, pos) : judge.accepts(pos);
-        if (accepted) {
-            result.position = pos;
-            break;
+        if (verdict == Verdict::Rule) {
+            result.byRules.push_back(pos);
+            if (!all)
+                break;
+        } else if (verdict == Verdict::Shape && (all || result.byShapes.empty())) {
+            result.byShapes.push_back(pos);
         }
     }
+    result.position = !result.byRules.empty()    ? result.byRules.front()
+                      : !result.byShapes.empty() ? result.byShapes.front()
+                                                 : -1;
     return result;
 }
 
@@ -139,47 +226,42 @@ long searchDocument(const Editor& editor, std::string_view word, int prototypeMo
 }
 
 void searchOpenDocuments(LookupRecord& record, ScanMethod method) {
-    DocumentWalk walk(record, method);
-    for (;;) {
-        clearSearchedMarks();
-        if (record.prototypeMode == 0) {
-            // The active file first, then files with an extension other than
-            // .h and .inc.
-            ViewWindow* active = activeView();
-            if (active && active->record() && active->editor() && walk.search(active))
-                return;
-            if (walk.searchTable(
-                    [](std::string_view ext) { return !ext.empty() && !isHeaderExtension(ext); }))
-                return;
-        } else if (walk.searchTable(isHeaderExtension)) {
-            return;
-        }
-        if (walk.searchTable([](std::string_view) { return true; }))
-            return;
-        if (record.prototypeMode == 0) {
-            record.prototypeMode = 1; // no definition anywhere: look for a prototype
-            continue;
-        }
-        record.foundPosition = -1;
-        record.foundLine = -1;
-        record.foundView = nullptr;
-        return;
-    }
+    searchAll(record, method, false);
+}
+
+std::vector<FoundDefinition> findDefinitions(LookupRecord& record, ScanMethod method) {
+    return searchAll(record, method, true);
 }
 
 void lookUpDefinition(int prototypeMode, int useCaretWord) {
     LookupRecord& record = lookupRecord;
-    if (useCaretWord) {
-        ViewWindow* active = activeView();
-        record.setWord(wordAtCaret(active ? active->editor() : nullptr).view());
-    }
+    ViewWindow* from = activeView();
+    if (useCaretWord)
+        record.setWord(wordAtCaret(from ? from->editor() : nullptr).view());
     record.prototypeMode = prototypeMode;
-    searchOpenDocuments(record);
+    const std::vector<FoundDefinition> found = findDefinitions(record);
 
-    if (record.foundPosition < 0) {
+    if (found.empty()) {
         showWarning("Definition or prototype not found.", frameOwner(), "Quillet32 Lookup");
         return;
     }
+    // The key pressed again on the same word in a view a lookup opened: the
+    // hit after the one that view shows, back to the first after the last.
+    size_t index = 0;
+    if (useCaretWord && from && from->lookupStep().prototypeMode == prototypeMode &&
+        from->lookupStep().word == record.word) {
+        const ViewWindow::LookupStep& step = from->lookupStep();
+        size_t shown = static_cast<size_t>(step.index);
+        for (size_t i = 0; i < found.size(); ++i)
+            if (found[i].view->record() == step.document && found[i].position == step.position)
+                shown = i;
+        index = (shown + 1) % found.size();
+    }
+    const FoundDefinition& hit = found[index];
+    record.foundPosition = static_cast<std::int32_t>(hit.position);
+    record.foundLine = static_cast<std::int32_t>(hit.line);
+    record.foundView = hit.view;
+
     ViewWindow* copy = openCopy(record.foundView);
     if (!copy)
         return;
@@ -191,6 +273,12 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
     copy->editor()->gotoPos(record.foundPosition);
     const std::string path = copy->record() ? copy->record()->path : std::string();
     copy->setCaption("<" + std::string(record.word) + ">, in " + path);
+    copy->lookupStep() = {record.word, prototypeMode, hit.view->record(), hit.position,
+                          static_cast<int>(index)};
+    if (frameWindow)
+        frameWindow->setStatus("Definition...", (record.prototypeMode ? "Prototype " : "Definition ") +
+                                                    std::to_string(index + 1) + " of " +
+                                                    std::to_string(found.size()));
 }
 
 } // namespace q32

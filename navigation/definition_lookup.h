@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace q32 {
 
@@ -49,23 +50,44 @@ void lookUpDefinition(int prototypeMode, int useCaretWord);
 
 // Searches every open document for the record's word under its prototype
 // mode, falling back from definitions to prototypes; fills the record's
-// found fields. `method` chooses how occurrences are found; both give the
-// same result.
+// found fields with the first hit. `method` chooses how occurrences are
+// found; both give the same result.
 void searchOpenDocuments(LookupRecord& record, ScanMethod method = ScanMethod::Direct);
 
+// One definition (or prototype) found.
+struct FoundDefinition {
+    ViewWindow* view = nullptr; // the view the document was searched through
+    long position = -1;
+    long line = -1;
+};
+
+// Every definition of the record's word, in the order the lookup takes them:
+// those the rules accept, document by document in the search's order, then
+// those of the further shapes; when there is none, every prototype. The
+// first is the one searchOpenDocuments finds, and the record's found fields
+// are filled from it (the record's prototypeMode tells which kind was found).
+std::vector<FoundDefinition> findDefinitions(LookupRecord& record,
+                                             ScanMethod method = ScanMethod::Direct);
+
 // One document through the given editor: the position of the first accepted
-// occurrence, or -1. An empty extension stands for none.
+// occurrence (by the rules, else by the further shapes), or -1. An empty
+// extension stands for none.
 long searchDocument(const Editor& editor, std::string_view word, int prototypeMode,
                     std::string_view extension, ScanMethod method = ScanMethod::Direct);
 
 // The same with the template of the other languages given, telling also
-// whether the document holds the word at all.
+// whether the document holds the word at all. With `all`, every accepted
+// occurrence is listed; without, the search stops at the first the rules
+// accept. A function's local variables count only in the file the lookup
+// starts from (`startingFile`).
 struct DocumentSearch {
     long position = -1;
     bool anyOccurrence = false;
+    std::vector<long> byRules;
+    std::vector<long> byShapes;
 };
 DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, int prototypeMode,
                                   std::string_view extension, std::string_view defaultExpression,
-                                  ScanMethod method);
+                                  ScanMethod method, bool all = false, bool startingFile = true);
 
 } // namespace q32

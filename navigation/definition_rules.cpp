@@ -1,5 +1,7 @@
 #include "navigation/definition_rules.h"
 
+#include "navigation/code_context.h"
+#include "navigation/definition_shapes.h"
 #include "navigation/line_classifiers.h"
 #include "platform/editor.h"
 #include "support/line_text.h"
@@ -92,17 +94,6 @@ bool templatesAccept(const OccurrenceRules& rules, long lineStart, bool anchored
     return false;
 }
 
-// The two classifiers on the text cut at "//"; `externBefore` tells whether
-// the text before the word holds "extern ".
-bool classifiersAccept(const OccurrenceRules& rules, std::string_view cut, long column,
-                       bool externBefore) {
-    if (rules.prototypeMode == 0)
-        return isFunctionHead(cut, rules.word, column, 0) ||
-               (!externBefore && isVariableDeclaration(cut, rules.word, column));
-    return isFunctionHead(cut, rules.word, column, 1) ||
-           (externBefore && isVariableDeclaration(cut, rules.word, column));
-}
-
 // The BASIC rules given which keywords the upper-cased text before the word
 // holds.
 template <typename Holds> bool basicRulesAccept(int prototypeMode, Holds holds) {
@@ -128,6 +119,44 @@ int findUpperCased(std::string_view text, std::string_view needle) {
         std::search(text.begin(), text.end(), needle.begin(), needle.end(),
                     [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
     return it == text.end() ? -1 : static_cast<int>(it - text.begin());
+}
+
+// The checks on top of what the rules say of one occurrence: `head` and
+// `variable` are the classifiers' answers, `basic` the BASIC rules', and
+// `templates` asks the templates. The answer depends on these alone, not on
+// the order they are asked in, which puts the cheap ones first.
+template <typename Templates>
+Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool variable, bool basic,
+               Templates templates) {
+    const bool cFamily = rules.group == LanguageGroup::CFamily;
+    if (!cFamily && rules.group != LanguageGroup::Python)
+        return head || variable || basic || templates() ? Verdict::Rule : Verdict::Rejected;
+    int commentOrString = -1;
+    const auto inCommentOrString = [&] {
+        if (commentOrString < 0)
+            commentOrString = rules.context.inCommentOrString(o.position()) ? 1 : 0;
+        return commentOrString == 1;
+    };
+    const bool definitions = rules.prototypeMode == 0;
+    const bool python = !cFamily;
+    if (head && !(definitions && headIsNoDefinition(o, rules.cOrCpp)) && !inCommentOrString())
+        return Verdict::Rule;
+    // A C or C++ function's local variable is a definition only in the file
+    // the lookup starts from: elsewhere it is out of sight.
+    const auto localElsewhere = [&] {
+        return rules.cOrCpp && !rules.startingFile && !o.context.atDefinitionLevel(o.position());
+    };
+    if (variable && !(definitions && (variableIsNoDefinition(o) || localElsewhere())) &&
+        !inCommentOrString())
+        return Verdict::Rule;
+    if (templates() && !(cFamily && definesOtherName(o)) && !(python && isPythonLocal(o)) &&
+        !inCommentOrString())
+        return Verdict::Rule;
+    if (python && matchesDefinitionShape(o, true, true) && !inCommentOrString())
+        return Verdict::Rule;
+    if (definitions && matchesDefinitionShape(o, python, false) && !inCommentOrString())
+        return Verdict::Shape;
+    return Verdict::Rejected;
 }
 
 } // namespace
@@ -158,32 +187,40 @@ bool matchTemplateAtLine(const Editor& editor, long lineStart, std::string_view 
     return editor.findText(flags, lineStart, end, expression.textOrEmpty()) == lineStart;
 }
 
-bool acceptsOccurrence(const OccurrenceRules& rules, long pos) {
+Verdict acceptsOccurrence(const OccurrenceRules& rules, long pos) {
     const Editor& editor = rules.editor;
     const long line = editor.lineFromPosition(pos);
     GrowableString text = lineText(static_cast<int>(line), &editor);
     const long lineStart = editor.positionFromLine(line);
     const long column = pos - lineStart;
     GrowableString before = text.substring(0, static_cast<int>(column));
+    Occurrence occurrence{editor, rules.context, text.view(), lineStart, column, rules.word};
+    const auto templates = [&] { return templatesAccept(rules, lineStart, false); };
 
     if (rules.group == LanguageGroup::CFamily || rules.group == LanguageGroup::Markup) {
         GrowableString cut = text;
         const int comment = cut.find("//");
         if (comment >= 0)
             cut.remove(static_cast<std::uint32_t>(comment), 0);
-        if (templatesAccept(rules, lineStart, false))
-            return true;
-        if (classifiersAccept(rules, cut.view(), column, before.find(kExtern) >= 0))
-            return true;
-        if (!usesBasicRules(rules))
-            return false;
+        const bool externBefore = before.find(kExtern) >= 0;
+        const bool head = isFunctionHead(cut.view(), rules.word, column, rules.prototypeMode);
+        const bool variable = (rules.prototypeMode == 0) != externBefore &&
+                              isVariableDeclaration(cut.view(), rules.word, column);
+        bool basic = false;
+        if (usesBasicRules(rules)) {
+            before.toUpper();
+            basic = basicRulesAccept(rules.prototypeMode,
+                                     [&](size_t k) { return before.find(kBasicKeywords[k]) >= 0; });
+        }
+        return settle(rules, occurrence, head, variable, basic, templates);
     }
     if (usesBasicRules(rules)) {
         before.toUpper();
-        return basicRulesAccept(rules.prototypeMode,
-                                [&](size_t k) { return before.find(kBasicKeywords[k]) >= 0; });
+        const bool basic = basicRulesAccept(
+            rules.prototypeMode, [&](size_t k) { return before.find(kBasicKeywords[k]) >= 0; });
+        return basic ? Verdict::Rule : Verdict::Rejected;
     }
-    return templatesAccept(rules, lineStart, false);
+    return settle(rules, occurrence, false, false, false, templates);
 }
 
 void OccurrenceJudge::enterLine(long line) {
@@ -216,24 +253,26 @@ bool OccurrenceJudge::basicAccepts(long column) const {
     });
 }
 
-bool OccurrenceJudge::accepts(long pos) {
+Verdict OccurrenceJudge::accepts(long pos) {
     const long line = rules_.editor.lineFromPosition(pos);
     if (line != line_)
         enterLine(line);
     const long column = pos - lineStart_;
-    // The rules only ever add reasons to accept, so the cheap ones go first.
+    Occurrence occurrence{rules_.editor, rules_.context, text_.view(), lineStart_, column,
+                          rules_.word};
+    const auto templates = [&] { return templatesAccept(); };
     if (rules_.group == LanguageGroup::CFamily || rules_.group == LanguageGroup::Markup) {
         const bool externBefore =
             externAt_ >= 0 && externAt_ + static_cast<long>(kExtern.size()) <= column;
-        if (classifiersAccept(rules_, cut_, column, externBefore))
-            return true;
-        if (usesBasicRules(rules_) && basicAccepts(column))
-            return true;
-        return templatesAccept();
+        const bool head = isFunctionHead(cut_, rules_.word, column, rules_.prototypeMode);
+        const bool variable = (rules_.prototypeMode == 0) != externBefore &&
+                              isVariableDeclaration(cut_, rules_.word, column);
+        const bool basic = usesBasicRules(rules_) && basicAccepts(column);
+        return settle(rules_, occurrence, head, variable, basic, templates);
     }
     if (rules_.group == LanguageGroup::Basic)
-        return basicAccepts(column);
-    return templatesAccept();
+        return basicAccepts(column) ? Verdict::Rule : Verdict::Rejected;
+    return settle(rules_, occurrence, false, false, false, templates);
 }
 
 } // namespace q32

@@ -13,6 +13,7 @@
 
 namespace q32 {
 
+class CodeContext;
 class Editor;
 
 enum class LanguageGroup { CFamily, Markup, Python, Basic, Other };
@@ -42,11 +43,19 @@ struct OccurrenceRules {
     LanguageGroup group;
     bool php;                           // the document's extension is ".php"
     std::string_view defaultExpression; // template 15
+    CodeContext& context;               // the document's comments, strings and braces
+    bool cOrCpp;                        // C or C++, whose functions do not nest
+    bool startingFile;                  // the file the lookup starts from
 };
+
+// How an occurrence stands: no definition; accepted by the templates and
+// classifiers (and not plainly something else); or, in definition mode, of
+// one of the further shapes that are tried when the rules find nothing.
+enum class Verdict { Rejected, Rule, Shape };
 
 // The rules as written, one occurrence (at position pos) at a time: the line's
 // text, the text before the word, and each template asked of the component.
-bool acceptsOccurrence(const OccurrenceRules& rules, long pos);
+Verdict acceptsOccurrence(const OccurrenceRules& rules, long pos);
 
 // The same answers, for occurrences met in document order: what depends only
 // on the line (its text, where "//" and the keywords first stand, the verdict
@@ -55,7 +64,7 @@ bool acceptsOccurrence(const OccurrenceRules& rules, long pos);
 class OccurrenceJudge {
 public:
     explicit OccurrenceJudge(const OccurrenceRules& rules) : rules_(rules) {}
-    bool accepts(long pos);
+    Verdict accepts(long pos);
 
 private:
     void enterLine(long line);

@@ -78,6 +78,19 @@ Editor::~Editor() {
     editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
 }
 
+int Editor::colouredStyleAt(long pos) const {
+    const long styled = send(SCI_GETENDSTYLED);
+    if (pos >= styled) {
+        // From the start of the line where colouring stopped, and at least
+        // 64 KB or as much as is coloured already at a time, so that styles
+        // asked in order cost one pass, even within one long line.
+        const long from = positionFromLine(lineFromPosition(styled));
+        const long to = std::min(length(), std::max(pos + 1, styled + std::max(65536L, styled)));
+        send(SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    }
+    return static_cast<int>(send(SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+}
+
 std::string Editor::text() const {
     const long n = length();
     std::string bytes(static_cast<size_t>(n) + 1, '\0');

@@ -26,6 +26,9 @@ public:
 
     // Text
     long length() const { return send(SCI_GETLENGTH); }
+    // The lexer's style at pos. The editor colours text as it is shown, so
+    // the text up to pos is coloured first where it has not been yet.
+    int colouredStyleAt(long pos) const;
     std::string text() const;
     std::string textRange(long start, long end) const;
     void addText(std::string_view bytes);

@@ -11,6 +11,7 @@ packages=(
     desktop-file-utils groff-base dpkg-dev
     xvfb xauth imagemagick xdotool fonts-liberation fonts-dejavu-core
     ripgrep clang libclang-rt-14-dev
+    universal-ctags glibc-source xz-utils python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -56,20 +56,8 @@ int entryAt(std::string_view text) {
     return best;
 }
 
-// Styles are read below: the editor colours text as it is shown, so the text
-// up to `pos` is coloured first if it has not been yet.
-void colourTo(Editor& editor, long pos) {
-    const long styled = editor.send(Sci::SCI_GETENDSTYLED);
-    if (pos < styled)
-        return;
-    const long from = editor.positionFromLine(editor.lineFromPosition(styled));
-    const long to = std::min(editor.length(), std::max(pos + 1, styled + 65536));
-    editor.send(Sci::SCI_COLOURISE, static_cast<unsigned long>(from), to);
-}
-
 int styleAt(Editor& editor, long pos) {
-    colourTo(editor, pos);
-    return static_cast<int>(editor.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+    return editor.colouredStyleAt(pos);
 }
 
 } // namespace

@@ -61,6 +61,18 @@ public:
     };
     AppliedLanguage& appliedLanguage() { return appliedLanguage_; }
 
+    // What a lookup that opened this view found: the word, its mode, and
+    // which of its hits the view shows. Pressing the key again on the same
+    // word in this view steps to the next hit.
+    struct LookupStep {
+        std::string word;
+        int prototypeMode = -1; // -1: not opened by a lookup
+        const DocumentRecord* document = nullptr;
+        long position = -1;
+        int index = 0;
+    };
+    LookupStep& lookupStep() { return lookupStep_; }
+
     // True once the view has left the table and dropped its record.
     bool isDetached() const { return detached_; }
 
@@ -94,6 +106,7 @@ private:
     bool showHeld_ = false;  // see holdForBatch
     bool titleHeld_ = false; // see holdForBatch
     AppliedLanguage appliedLanguage_;
+    LookupStep lookupStep_;
 };
 
 // A new empty view in the MDI area, made active; null when none can be made.

@@ -1,0 +1,234 @@
+#include "navigation/code_context.h"
+
+#include "platform/editor.h"
+#include "support/ascii.h"
+
+#include <algorithm>
+
+namespace q32 {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// The C-family lexer's styles (the low six bits; the seventh marks code the
+// preprocessor leaves out).
+constexpr int kCPreprocessor = 9;
+constexpr int kCOperator = 10;
+bool isCCommentOrString(int style) {
+    switch (style & 0x3F) {
+    case 1:  // comment
+    case 2:  // line comment
+    case 3:  // doc comment
+    case 6:  // string
+    case 7:  // character
+    case 12: // string not closed at the line's end
+    case 13: // verbatim string
+    case 14: // regular expression
+    case 15: // doc line comment
+    case 17: // doc comment keyword
+    case 18: // doc comment keyword error
+    case 20: // raw string
+    case 21: // triple-quoted verbatim string
+    case 22: // hash-quoted string
+    case 23: // comment in a preprocessor line
+    case 24: // doc comment in a preprocessor line
+    case 26: // task marker in a comment
+    case 27: // escape sequence in a string
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Python's.
+bool isPythonCommentOrString(int style) {
+    switch (style) {
+    case 1:  // comment
+    case 3:  // string
+    case 4:  // single-quoted string
+    case 6:  // triple-quoted string
+    case 7:  // triple-double-quoted string
+    case 12: // comment block
+    case 13: // string not closed at the line's end
+    case 16: // f-string
+    case 17: // single-quoted f-string
+    case 18: // triple-quoted f-string
+    case 19: // triple-double-quoted f-string
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether text holds `word` as a whole word.
+bool holdsWord(std::string_view text, std::string_view word) {
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const bool startOk = at == 0 || !isWordChar(text[at - 1]);
+        const size_t end = at + word.size();
+        if (startOk && (end >= text.size() || !isWordChar(text[end])))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CodeContext::CodeContext(const Editor& editor, bool cFamily) : editor_(editor), cFamily_(cFamily) {}
+
+int CodeContext::styleAt(long pos) const {
+    return editor_.colouredStyleAt(pos);
+}
+
+bool CodeContext::inCommentOrString(long pos) const {
+    const int style = styleAt(pos);
+    return cFamily_ ? isCCommentOrString(style) : isPythonCommentOrString(style);
+}
+
+const std::vector<long>& CodeContext::openBracesAt(long pos) {
+    if (pos < scanned_) {
+        scanned_ = 0;
+        open_.clear();
+        branches_.clear();
+    }
+    if (pos > scanned_) {
+        // Colour up to pos at once; the styles of the braces are read below.
+        styleAt(pos - 1);
+        const char* bytes = editor_.characterPointer();
+        for (long i = scanned_; i < pos; ++i) {
+            const char c = bytes[i];
+            if (c == '#') {
+                followDirective(bytes, i, pos);
+                continue;
+            }
+            if ((c != '{' && c != '}') || inLaterBranch())
+                continue;
+            if ((editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(i)) & 0x3F) !=
+                kCOperator)
+                continue;
+            if (c == '{')
+                open_.push_back(i);
+            else if (!open_.empty())
+                open_.pop_back();
+        }
+        scanned_ = pos;
+    }
+    return open_;
+}
+
+bool CodeContext::inLaterBranch() const {
+    return std::find(branches_.begin(), branches_.end(), true) != branches_.end();
+}
+
+void CodeContext::followDirective(const char* bytes, long at, long end) {
+    // Only a "#" that begins its line, in the lexer's preprocessor style.
+    for (long i = at; i-- > 0 && bytes[i] != '\n' && bytes[i] != '\r';)
+        if (bytes[i] != ' ' && bytes[i] != '\t')
+            return;
+    if ((editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(at)) & 0x3F) !=
+        kCPreprocessor)
+        return;
+    long i = at + 1;
+    while (i < end && (bytes[i] == ' ' || bytes[i] == '\t'))
+        ++i;
+    long j = i;
+    while (j < end && isWordChar(bytes[j]))
+        ++j;
+    const std::string_view directive(bytes + i, static_cast<size_t>(j - i));
+    if (directive == "if" || directive == "ifdef" || directive == "ifndef")
+        branches_.push_back(false);
+    else if ((directive == "else" || directive.substr(0, 4) == "elif") && !branches_.empty())
+        branches_.back() = true;
+    else if (directive == "endif" && !branches_.empty())
+        branches_.pop_back();
+}
+
+std::string CodeContext::headOf(long openBrace) const {
+    long line = editor_.lineFromPosition(openBrace);
+    std::string head = editor_.textRange(editor_.positionFromLine(line), openBrace);
+    // A brace on a line of its own: its head is on the lines above.
+    for (int above = 0; above < 4 && line > 0 &&
+                        std::all_of(head.begin(), head.end(), [](char c) { return isBlank(c); });
+         ++above) {
+        --line;
+        head = editor_.textRange(editor_.positionFromLine(line), editor_.lineEndPosition(line));
+    }
+    return head;
+}
+
+BlockKind CodeContext::blockKind(long openBrace) const {
+    const std::string head = headOf(openBrace);
+    const std::string_view text = head;
+    // A parameter list or a condition makes a body, even of a function that
+    // returns a struct; "=" an initializer, even of a struct.
+    if (text.find('(') != std::string_view::npos && !holdsWord(text, "namespace"))
+        return BlockKind::Body;
+    if (text.find('=') != std::string_view::npos)
+        return BlockKind::Initializer;
+    if (holdsWord(text, "enum"))
+        return BlockKind::Enumeration;
+    for (std::string_view word : {"namespace", "extern", "class", "struct", "union"})
+        if (holdsWord(text, word))
+            return BlockKind::Scope;
+    return BlockKind::Body;
+}
+
+bool CodeContext::atDefinitionLevel(long pos) {
+    for (long brace : openBracesAt(pos))
+        if (blockKind(brace) != BlockKind::Scope)
+            return false;
+    return true;
+}
+
+BlockKind CodeContext::innermostBlock(long pos) {
+    const std::vector<long>& open = openBracesAt(pos);
+    return open.empty() ? BlockKind::Scope : blockKind(open.back());
+}
+
+bool CodeContext::inPythonFunction(long line) const {
+    const auto indentOf = [](std::string_view text) {
+        long width = 0;
+        for (char c : text) {
+            if (c == ' ')
+                ++width;
+            else if (c == '\t')
+                width = (width / 8 + 1) * 8;
+            else
+                break;
+        }
+        return width;
+    };
+    const auto lineAt = [&](long l) {
+        return editor_.textRange(editor_.positionFromLine(l), editor_.lineEndPosition(l));
+    };
+    long limit = indentOf(lineAt(line));
+    // Up to the lines that open the blocks the line stands in: the first
+    // "def" among them makes it a function's.
+    for (long l = line - 1; l >= 0 && l >= line - kPythonReach && limit > 0; --l) {
+        const std::string text = lineAt(l);
+        const size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos || text[first] == '#')
+            continue;
+        if (inCommentOrString(editor_.positionFromLine(l) + static_cast<long>(first)))
+            continue; // the inside of a long string
+        const long indent = indentOf(text);
+        if (indent >= limit)
+            continue;
+        std::string_view code = std::string_view(text).substr(first);
+        if (code.substr(0, 6) == "async ")
+            code = code.substr(code.find_first_not_of(" \t", 6) == std::string_view::npos
+                                   ? code.size()
+                                   : code.find_first_not_of(" \t", 6));
+        if (code.substr(0, 4) == "def " || code.substr(0, 4) == "def\t")
+            return true;
+        if (code.substr(0, 6) == "class " || code.substr(0, 6) == "class\t")
+            return false;
+        limit = indent;
+    }
+    return false;
+}
+
+} // namespace q32

@@ -1,0 +1,71 @@
+// What the lexer of one document knows about the code around a position:
+// whether it lies in a comment or a string, and which braces enclose it. The
+// lookup asks this only at the occurrences its rules already accept, never of
+// the whole text; the document is coloured up to a position before its style
+// is read, where the editor has not coloured it yet.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q32 {
+
+class Editor;
+
+// The kind of code a pair of braces holds, told from what stands before the
+// opening brace.
+enum class BlockKind {
+    Scope,       // namespace, extern "C", class, struct, union: definitions may stand in it
+    Enumeration, // enum: its enumerators
+    Body,        // a function's body or a statement block within one
+    Initializer, // "= { ... }"
+};
+
+class CodeContext {
+public:
+    // `cFamily` chooses the C-family lexer's styles, else Python's.
+    CodeContext(const Editor& editor, bool cFamily);
+
+    // The lexer's style at pos, the document coloured up to there first.
+    int styleAt(long pos) const;
+    // Whether pos lies in a comment or a string literal.
+    bool inCommentOrString(long pos) const;
+
+    // The braces open at pos, outermost first (C family only). Braces are
+    // those the lexer styles as operators, so braces in comments, strings and
+    // preprocessor lines do not count. Asking in increasing order of position
+    // costs one pass over the document in all; an earlier position starts the
+    // count again.
+    const std::vector<long>& openBracesAt(long pos);
+    BlockKind blockKind(long openBrace) const;
+    // Whether every brace open at pos holds a scope: a function or a
+    // variable may be defined there (at file level, in a namespace, a class
+    // or a struct), but not in a body or an initializer.
+    bool atDefinitionLevel(long pos);
+    // The kind of the innermost block open at pos; Scope at file level.
+    BlockKind innermostBlock(long pos);
+
+    // Whether a Python line stands in a function's body: indented under a
+    // "def", with no "class" between. Looks back at most kPythonReach lines.
+    bool inPythonFunction(long line) const;
+    static constexpr long kPythonReach = 5000;
+
+    // The text before an opening brace that tells its kind: the brace's line
+    // before it, or, when that is blank, the nearest line above that is not.
+    std::string headOf(long openBrace) const;
+
+private:
+    // The braces of only the first branch of each #if ... #else ... #endif
+    // count, so that a head written once per branch opens one block.
+    bool inLaterBranch() const;
+    void followDirective(const char* bytes, long at, long end);
+
+    const Editor& editor_;
+    bool cFamily_;
+    long scanned_ = 0; // braces are counted below this position
+    std::vector<long> open_;
+    std::vector<bool> branches_; // per open #if: whether a later branch is being read
+};
+
+} // namespace q32
