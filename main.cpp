@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> paths = q32::fullPaths(line.files, q32::currentFolder());
     if (line.action == q32::StartAction::Lookup)
         return q32::runLookupCommand(line.lookupName, line.lookupPrototype, paths, std::cout,
-                                     std::cerr);
+                                     std::cerr, line.lookupAll);
     q32::InstanceServer server;
     if (!line.newInstance) {
         const std::string display = q32::displayKey(

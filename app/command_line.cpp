@@ -95,7 +95,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         };
 
         if (isOurs("help", 'h') || isOurs("version", 'v') || isOurs("new-instance", 0) ||
-            isOurs("prototype", 0)) {
+            isOurs("prototype", 0) || isOurs("all", 0)) {
             if (hasInlineValue)
                 return failure("option '" + shown + "' takes no value");
             if (name == "help" || name == "h") {
@@ -106,7 +106,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 line.action = StartAction::Version;
                 return line;
             }
-            (name == "new-instance" ? line.newInstance : line.lookupPrototype) = true;
+            (name == "new-instance" ? line.newInstance
+             : name == "all"        ? line.lookupAll
+                                    : line.lookupPrototype) = true;
             continue;
         }
         if (isOurs("lookup", 0)) {
@@ -134,6 +136,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
     if (line.lookupPrototype && !lookup)
         return failure("option '--prototype' goes only with '--lookup'");
+    if (line.lookupAll && !lookup)
+        return failure("option '--all' goes only with '--lookup'");
     if (lookup) {
         if (line.files.empty())
             return failure("option '--lookup' needs at least one FILE to search");
@@ -144,7 +148,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText(const std::string& program) {
     return "Usage: " + program + " [OPTION]... [FILE]...\n" + "  or:  " + program +
-           " --lookup NAME [--prototype] FILE...\n" +
+           " --lookup NAME [--prototype] [--all] FILE...\n" +
            R"(
 Edit the FILEs, each in a view of its own. When an editor of yours is already
 running on this display, the FILEs are opened in that editor, which comes to
@@ -158,6 +162,8 @@ Options:
                        definition of NAME in them as F4 does, print it as
                        "path:line:column: text of the line" and exit
       --prototype      with --lookup: look up the prototype (as Shift+F4)
+      --all            with --lookup: print every definition found, one per
+                       line, in the order F4 steps through them
   --                   end of options: every argument after it is a FILE,
                        even one that begins with "-"
 

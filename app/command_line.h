@@ -15,7 +15,7 @@ enum class StartAction {
     Edit,    // open the files in an editor (this one or the one running)
     Help,    // print usageText() and exit 0
     Version, // print versionText() and exit 0
-    Lookup,  // --lookup NAME [--prototype] FILE...: print where NAME is defined
+    Lookup,  // --lookup NAME [--prototype] [--all] FILE...: print where NAME is defined
     Error,   // print `error` and a hint on stderr, exit kExitUsage
 };
 
@@ -28,6 +28,7 @@ struct CommandLine {
     bool newInstance = false;       // --new-instance: never join a running editor
     std::string lookupName;         // --lookup NAME
     bool lookupPrototype = false;   // --prototype: a prototype instead of a definition
+    bool lookupAll = false;         // --all: every definition, not only the first
     // The program name followed by the toolkit's options found on the line,
     // each in the single-dash form the toolkit reads ("-style", "fusion").
     std::vector<std::string> toolkitArguments;

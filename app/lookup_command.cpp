@@ -61,7 +61,7 @@ void prepareLookupCommand() {
 }
 
 int runLookupCommand(const std::string& name, bool prototype, const std::vector<std::string>& paths,
-                     std::ostream& out, std::ostream& err) {
+                     std::ostream& out, std::ostream& err, bool all) {
     StreamPrompter notices;
     FrameWindow frame;
     frame.show(); // on the platform the caller chose; views open as they do for the user
@@ -88,16 +88,21 @@ int runLookupCommand(const std::string& name, bool prototype, const std::vector<
     LookupRecord& record = lookupRecord;
     record.setWord(name);
     record.prototypeMode = prototype ? 1 : 0;
-    searchOpenDocuments(record);
-
-    int status = kLookupNotFound;
-    if (record.foundPosition >= 0 && record.foundView) {
-        const Editor* editor = record.foundView->editor();
-        const long column = record.foundPosition - editor->positionFromLine(record.foundLine);
-        out << record.foundView->record()->path << ":" << record.foundLine + 1 << ":" << column + 1
-            << ": " << lineText(record.foundLine, editor).view() << "\n";
-        status = kLookupFound;
+    std::vector<FoundDefinition> found;
+    if (all) {
+        found = findDefinitions(record);
+    } else {
+        searchOpenDocuments(record);
+        if (record.foundPosition >= 0 && record.foundView)
+            found.push_back({record.foundView, record.foundPosition, record.foundLine});
     }
+    for (const FoundDefinition& hit : found) {
+        const Editor* editor = hit.view->editor();
+        const long column = hit.position - editor->positionFromLine(hit.line);
+        out << hit.view->record()->path << ":" << hit.line + 1 << ":" << column + 1 << ": "
+            << lineText(static_cast<int>(hit.line), editor).view() << "\n";
+    }
+    const int status = found.empty() ? kLookupNotFound : kLookupFound;
     out.flush();
 
     // Nothing was changed, so the views close without a question.

@@ -1,11 +1,13 @@
 // The definition lookup from the command line, for scripts and other editors:
 //
-//   quillet32 --lookup NAME [--prototype] FILE...
+//   quillet32 --lookup NAME [--prototype] [--all] FILE...
 //
 // opens the files as the program does (the first one active, the rest in the
 // view table in the order given, each coloured by its extension), runs the
 // same search as F4 (Shift+F4 with --prototype) with NAME as the word, and
-// prints "path:line:column: text of the line" (line and column from 1).
+// prints "path:line:column: text of the line" (line and column from 1);
+// with --all, one such line for every definition found, in the order F4
+// steps through them.
 // Files that cannot be read are reported on the error stream with the
 // system's text; the others are still searched. No window is shown.
 // The command line itself is parsed by command_line.h.
@@ -29,6 +31,6 @@ void prepareLookupCommand();
 // the result to `out`; returns kLookupFound or kLookupNotFound. Needs a
 // QApplication, on any platform (the offscreen one does).
 int runLookupCommand(const std::string& name, bool prototype, const std::vector<std::string>& paths,
-                     std::ostream& out, std::ostream& err);
+                     std::ostream& out, std::ostream& err, bool all = false);
 
 } // namespace q32

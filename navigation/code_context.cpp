@@ -104,7 +104,7 @@ const std::vector<long>& CodeContext::openBracesAt(long pos) {
                 followDirective(bytes, i, pos);
                 continue;
             }
-            if ((c != '{' && c != '}') || inLaterBranch())
+            if (c != '{' && c != '}')
                 continue;
             if ((editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(i)) & 0x3F) !=
                 kCOperator)
@@ -117,10 +117,6 @@ const std::vector<long>& CodeContext::openBracesAt(long pos) {
         scanned_ = pos;
     }
     return open_;
-}
-
-bool CodeContext::inLaterBranch() const {
-    return std::find(branches_.begin(), branches_.end(), true) != branches_.end();
 }
 
 void CodeContext::followDirective(const char* bytes, long at, long end) {
@@ -139,9 +135,9 @@ void CodeContext::followDirective(const char* bytes, long at, long end) {
         ++j;
     const std::string_view directive(bytes + i, static_cast<size_t>(j - i));
     if (directive == "if" || directive == "ifdef" || directive == "ifndef")
-        branches_.push_back(false);
+        branches_.push_back(open_);
     else if ((directive == "else" || directive.substr(0, 4) == "elif") && !branches_.empty())
-        branches_.back() = true;
+        open_ = branches_.back();
     else if (directive == "endif" && !branches_.empty())
         branches_.pop_back();
 }

@@ -56,16 +56,16 @@ public:
     std::string headOf(long openBrace) const;
 
 private:
-    // The braces of only the first branch of each #if ... #else ... #endif
-    // count, so that a head written once per branch opens one block.
-    bool inLaterBranch() const;
+    // Each branch of an #if ... #elif ... #else ... #endif starts from the
+    // braces open at the #if, so that a head written once per branch opens
+    // one block; after the #endif the last branch's braces stand.
     void followDirective(const char* bytes, long at, long end);
 
     const Editor& editor_;
     bool cFamily_;
     long scanned_ = 0; // braces are counted below this position
     std::vector<long> open_;
-    std::vector<bool> branches_; // per open #if: whether a later branch is being read
+    std::vector<std::vector<long>> branches_; // per open #if: the braces open at it
 };
 
 } // namespace q32

@@ -74,9 +74,9 @@ bool caseMatters(const Editor& editor) {
 // first view that reaches it.
 class DocumentWalk {
 public:
-    DocumentWalk(LookupRecord& record, ScanMethod method, bool all)
-        : record_(record), method_(method), all_(all),
-          start_(activeView() ? activeView()->record() : nullptr) {}
+    DocumentWalk(LookupRecord& record, ScanMethod method, bool all, ViewWindow* first)
+        : record_(record), method_(method), all_(all), first_(first),
+          start_(first ? first->record() : nullptr) {}
 
     // Searches every open document under the record's mode. Definitions:
     // the active file first, then files with an extension other than .h and
@@ -86,8 +86,7 @@ public:
     void walk() {
         clearSearchedMarks();
         if (record_.prototypeMode == 0) {
-            ViewWindow* active = activeView();
-            if (active && active->record() && active->editor() && search(active))
+            if (first_ && first_->record() && first_->editor() && search(first_))
                 return;
             if (searchTable(
                     [](std::string_view ext) { return !ext.empty() && !isHeaderExtension(ext); }))
@@ -153,13 +152,27 @@ private:
     LookupRecord& record_;
     ScanMethod method_;
     bool all_;
-    const DocumentRecord* start_; // the active view's file
+    ViewWindow* first_;           // the view whose file is searched first
+    const DocumentRecord* start_; // its file
     std::vector<std::pair<ViewWindow*, DocumentSearch>> searched_;
     std::vector<std::pair<const DocumentRecord*, bool>> wordless_;
 };
 
-std::vector<FoundDefinition> searchAll(LookupRecord& record, ScanMethod method, bool all) {
-    DocumentWalk walk(record, method, all);
+// The view the search starts from: the active one when it shows `file` (or
+// no file is named), else the first that shows it.
+ViewWindow* startingView(const DocumentRecord* file) {
+    ViewWindow* active = activeView();
+    if (!file || (active && active->record() == file))
+        return active;
+        for (ViewWindow* view : ViewTable)
+            if (view && view->record() == file)
+                return view;
+    return active;
+}
+
+std::vector<FoundDefinition> searchAll(LookupRecord& record, ScanMethod method, bool all,
+                                       ViewWindow* first) {
+    DocumentWalk walk(record, method, all, first);
     walk.walk();
     std::vector<FoundDefinition> found = walk.found();
     if (found.empty() && record.prototypeMode == 0) {
@@ -226,11 +239,12 @@ long searchDocument(const Editor& editor, std::string_view word, int prototypeMo
 }
 
 void searchOpenDocuments(LookupRecord& record, ScanMethod method) {
-    searchAll(record, method, false);
+    searchAll(record, method, false, activeView());
 }
 
-std::vector<FoundDefinition> findDefinitions(LookupRecord& record, ScanMethod method) {
-    return searchAll(record, method, true);
+std::vector<FoundDefinition> findDefinitions(LookupRecord& record, ScanMethod method,
+                                             const DocumentRecord* startingFile) {
+    return searchAll(record, method, true, startingView(startingFile));
 }
 
 void lookUpDefinition(int prototypeMode, int useCaretWord) {
@@ -239,21 +253,29 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
     if (useCaretWord)
         record.setWord(wordAtCaret(from ? from->editor() : nullptr).view());
     record.prototypeMode = prototypeMode;
-    const std::vector<FoundDefinition> found = findDefinitions(record);
+    // The key pressed again on the same word in a view a lookup opened: the
+    // hit after the one that view shows, back to the first after the last,
+    // in the order of the lookup that began the round (whose file is
+    // searched first).
+    const ViewWindow::LookupStep* step = nullptr;
+    if (useCaretWord && from && from->lookupStep().prototypeMode == prototypeMode &&
+        from->lookupStep().word == record.word)
+        step = &from->lookupStep();
+    const DocumentRecord* startingFile = step ? step->startingFile : nullptr;
+    if (!startingFile && from)
+        startingFile = from->record();
+    const std::vector<FoundDefinition> found =
+        findDefinitions(record, ScanMethod::Direct, startingFile);
 
     if (found.empty()) {
         showWarning("Definition or prototype not found.", frameOwner(), "Quillet32 Lookup");
         return;
     }
-    // The key pressed again on the same word in a view a lookup opened: the
-    // hit after the one that view shows, back to the first after the last.
     size_t index = 0;
-    if (useCaretWord && from && from->lookupStep().prototypeMode == prototypeMode &&
-        from->lookupStep().word == record.word) {
-        const ViewWindow::LookupStep& step = from->lookupStep();
-        size_t shown = static_cast<size_t>(step.index);
+    if (step) {
+        size_t shown = static_cast<size_t>(step->index);
         for (size_t i = 0; i < found.size(); ++i)
-            if (found[i].view->record() == step.document && found[i].position == step.position)
+            if (found[i].view->record() == step->document && found[i].position == step->position)
                 shown = i;
         index = (shown + 1) % found.size();
     }
@@ -273,8 +295,8 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
     copy->editor()->gotoPos(record.foundPosition);
     const std::string path = copy->record() ? copy->record()->path : std::string();
     copy->setCaption("<" + std::string(record.word) + ">, in " + path);
-    copy->lookupStep() = {record.word, prototypeMode, hit.view->record(), hit.position,
-                          static_cast<int>(index)};
+    copy->lookupStep() = {record.word, prototypeMode, startingFile, hit.view->record(),
+                          hit.position, static_cast<int>(index)};
     if (frameWindow)
         frameWindow->setStatus("Definition...", (record.prototypeMode ? "Prototype " : "Definition ") +
                                                     std::to_string(index + 1) + " of " +

@@ -14,6 +14,7 @@ namespace q32 {
 
 class Editor;
 class ViewWindow;
+struct DocumentRecord;
 
 constexpr int kLookupWordSize = 255;
 constexpr int kLookupWordMax = 253; // bytes of a word kept
@@ -66,8 +67,11 @@ struct FoundDefinition {
 // those of the further shapes; when there is none, every prototype. The
 // first is the one searchOpenDocuments finds, and the record's found fields
 // are filled from it (the record's prototypeMode tells which kind was found).
+// The search starts with the file of the active view, or with `startingFile`
+// while a view shows it.
 std::vector<FoundDefinition> findDefinitions(LookupRecord& record,
-                                             ScanMethod method = ScanMethod::Direct);
+                                             ScanMethod method = ScanMethod::Direct,
+                                             const DocumentRecord* startingFile = nullptr);
 
 // One document through the given editor: the position of the first accepted
 // occurrence (by the rules, else by the further shapes), or -1. An empty

@@ -141,16 +141,16 @@ Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool vari
     const bool python = !cFamily;
     if (head && !(definitions && headIsNoDefinition(o, rules.cOrCpp)) && !inCommentOrString())
         return Verdict::Rule;
-    // A C or C++ function's local variable is a definition only in the file
-    // the lookup starts from: elsewhere it is out of sight.
+    // A function's local variable is a definition only in the file the
+    // lookup starts from: elsewhere it is out of sight.
     const auto localElsewhere = [&] {
         return rules.cOrCpp && !rules.startingFile && !o.context.atDefinitionLevel(o.position());
     };
     if (variable && !(definitions && (variableIsNoDefinition(o) || localElsewhere())) &&
         !inCommentOrString())
         return Verdict::Rule;
-    if (templates() && !(cFamily && definesOtherName(o)) && !(python && isPythonLocal(o)) &&
-        !inCommentOrString())
+    if (templates() && !(cFamily && definesOtherName(o)) &&
+        !(python && !rules.startingFile && isPythonLocal(o)) && !inCommentOrString())
         return Verdict::Rule;
     if (python && matchesDefinitionShape(o, true, true) && !inCommentOrString())
         return Verdict::Rule;

@@ -93,6 +93,16 @@ public:
         }
         return newline;
     }
+    // Steps over blanks, line ends and comments as skipSpace does, and over
+    // preprocessor lines among them.
+    void skipSpaceAndDirectives() {
+        skipSpace();
+        while (!done() && peek() == '#') {
+            while (!done() && peek() != '\n')
+                at_ += peek() == '\\' ? 2 : 1;
+            skipSpace();
+        }
+    }
     // Steps over one character, or over a whole string or character literal.
     void step() {
         const char quote = peek();
@@ -239,7 +249,7 @@ bool tagDefinition(Occurrence& o) {
     if (next != 0 && next != '/')
         return false;
     Stretch s(o.editor, o.position() + static_cast<long>(o.word.size()));
-    s.skipSpace();
+    s.skipSpaceAndDirectives();
     return s.peek() == '{';
 }
 
@@ -264,8 +274,12 @@ bool functionPointer(Occurrence& o) {
         return false;
     text = trimRight(text.substr(0, text.size() - 1));
     // A calling convention may stand before the "*", as in "(CALL *NAME)".
+    std::string_view convention = text;
     while (!text.empty() && isWordChar(text.back()))
         text.remove_suffix(1);
+    convention.remove_prefix(text.size());
+    if (!convention.empty() && convention[0] >= '0' && convention[0] <= '9')
+        return false;
     text = trimRight(text);
     if (text.empty() || text.back() != '(')
         return false;
@@ -273,9 +287,9 @@ bool functionPointer(Occurrence& o) {
     if (rest.empty() || rest[0] != ')')
         return false;
     rest = trimLeft(rest.substr(1));
-    if (!rest.empty() && rest[0] != '(' && rest[0] != '[')
+    if (rest.empty() || (rest[0] != '(' && rest[0] != '['))
         return false;
-    return o.context.atDefinitionLevel(o.position());
+    return !isPreprocessorLine(o) && o.context.atDefinitionLevel(o.position());
 }
 
 // "} NAME;": a typedef or a variable named after the braces of its struct,
@@ -286,13 +300,17 @@ bool afterClosingBrace(Occurrence& o) {
     if (next != ';' && next != ',' && next != '[' && next != '=')
         return false;
     if (text.empty()) {
-        // The name alone at the start of its line, the brace ending the line
-        // above.
-        const long line = o.editor.lineFromPosition(o.lineStart);
-        if (line == 0)
-            return false;
-        const std::string above = o.editor.textRange(o.editor.positionFromLine(line - 1),
-                                                     o.editor.lineEndPosition(line - 1));
+        // The name alone at the start of its line, the brace ending the
+        // nearest line above that is neither blank nor a preprocessor line.
+        std::string above;
+        for (long line = o.editor.lineFromPosition(o.lineStart) - 1, tries = 0;
+             line >= 0 && tries < 8; --line, ++tries) {
+            above = o.editor.textRange(o.editor.positionFromLine(line),
+                                       o.editor.lineEndPosition(line));
+            const std::string_view code = trimLeft(above);
+            if (!code.empty() && code[0] != '#')
+                break;
+        }
         const std::string_view closing = trimRight(above);
         if (closing.empty() || closing.back() != '}')
             return false;
@@ -417,8 +435,6 @@ bool headIsNoDefinition(Occurrence& o, bool insideBodies) {
     std::string_view list;
     if (!passParameterList(o, s, &list))
         return false;
-    if (isListOfNames(list))
-        return false; // an old-style definition: its declarations end in ";"
     // An attribute or a macro on a line above a function's own head, as in
     // "__attribute__ ((noreturn))" over "static void" over "name (args)":
     // another name with its list comes before the "{" or ";".
@@ -436,6 +452,8 @@ bool headIsNoDefinition(Occurrence& o, bool insideBodies) {
                 return true;
         }
     }
+    if (isListOfNames(list))
+        return false; // an old-style definition: its declarations end in ";"
     return firstBraceOrSemicolon(s) == ';';
 }
 

@@ -45,7 +45,8 @@ bool variableIsNoDefinition(const Occurrence& occurrence);
 bool definesOtherName(const Occurrence& occurrence);
 
 // A Python line the templates accept as an assignment to the word, in a
-// function's body: a local variable.
+// function's body: a local variable, a definition only in the file the
+// lookup starts from.
 bool isPythonLocal(Occurrence& occurrence);
 
 // The further shapes. Those `withRules` count as the rules do; the others

@@ -61,12 +61,14 @@ public:
     };
     AppliedLanguage& appliedLanguage() { return appliedLanguage_; }
 
-    // What a lookup that opened this view found: the word, its mode, and
-    // which of its hits the view shows. Pressing the key again on the same
-    // word in this view steps to the next hit.
+    // What a lookup that opened this view found: the word, its mode, the
+    // file the round of lookups began in, and which of its hits the view
+    // shows. Pressing the key again on the same word in this view steps to
+    // the next hit. The records are compared, never read.
     struct LookupStep {
         std::string word;
         int prototypeMode = -1; // -1: not opened by a lookup
+        const DocumentRecord* startingFile = nullptr;
         const DocumentRecord* document = nullptr;
         long position = -1;
         int index = 0;

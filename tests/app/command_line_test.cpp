@@ -106,7 +106,12 @@ TEST(CommandLine, ParsesFilesOptionsAndToolkitOptions) {
         EXPECT_EQ(line.lookupName, c.lookupName);
         EXPECT_EQ(line.lookupPrototype, c.prototype);
         EXPECT_EQ(line.displayName, c.display);
+        EXPECT_FALSE(line.lookupAll);
     }
+    const CommandLine all = parseCommandLine({"quillet32", "--lookup", "f", "--all", "a.c"});
+    EXPECT_EQ(all.action, A::Lookup) << all.error;
+    EXPECT_TRUE(all.lookupAll);
+    EXPECT_EQ(all.files, Args{"a.c"});
 }
 
 TEST(CommandLine, RejectsWhatItCannotUnderstandWithAClearMessage) {
@@ -122,6 +127,8 @@ TEST(CommandLine, RejectsWhatItCannotUnderstandWithAClearMessage) {
         {{"--lookup", "--prototype", "a.c"}, "option '--lookup' needs a NAME"},
         {{"--lookup", "main"}, "option '--lookup' needs at least one FILE to search"},
         {{"--prototype", "a.c"}, "option '--prototype' goes only with '--lookup'"},
+        {{"--all", "a.c"}, "option '--all' goes only with '--lookup'"},
+        {{"--lookup", "f", "--all=yes", "a.c"}, "option '--all' takes no value"},
         {{"-style"}, "option '-style' needs a value"},
         {{"--platform=", "a.c"}, "option '--platform' needs a value"},
         {{"-reverse=1"}, "option '-reverse' takes no value"},
@@ -143,8 +150,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionNamesTheProgram) {
     const std::string help = usageText("quillet32");
     EXPECT_EQ(help.rfind("Usage: quillet32 [OPTION]... [FILE]...\n", 0), 0u);
     for (const char* option :
-         {"--help", "--version", "--new-instance", "--lookup NAME", "--prototype",
-          "quillet32 --lookup NAME [--prototype] FILE...", "  --  ", "-style NAME", "Exit status"})
+         {"--help", "--version", "--new-instance", "--lookup NAME", "--prototype", "--all",
+          "quillet32 --lookup NAME [--prototype] [--all] FILE...", "  --  ", "-style NAME", "Exit status"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     const std::string version = versionText();
     ASSERT_GT(version.size(), 11u);

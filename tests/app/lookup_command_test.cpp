@@ -34,10 +34,11 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    int run(const std::string& name, bool prototype, const std::vector<std::string>& paths) {
+    int run(const std::string& name, bool prototype, const std::vector<std::string>& paths,
+            bool all = false) {
         out.str("");
         err.str("");
-        return runLookupCommand(name, prototype, paths, out, err);
+        return runLookupCommand(name, prototype, paths, out, err, all);
     }
 
     QTemporaryDir dir;
@@ -59,6 +60,34 @@ TEST_F(LookupCommand, PrintsWhereTheDefinitionOrPrototypeIs) {
     EXPECT_EQ(run("nowhere", false, {main, h, c}), kLookupNotFound);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(LookupCommand, AllPrintsEveryDefinitionInTheOrderF4StepsThroughThem) {
+    // One definition per platform back end, the header's prototype, and a
+    // mention in a comment: --all lists the four definitions, the active
+    // file's first, then the others in the order given; the first line is
+    // what the plain lookup prints.
+    const std::string main = file("main.c", "int main(void)\n{\n    poll_events(0);\n}\n");
+    const std::string h = file("poll.h", "/* poll_events(int) waits. */\nint poll_events(int t);\n");
+    std::vector<std::string> paths = {main, h};
+    std::string expected;
+    for (const char* backend : {"epoll", "kqueue", "select", "poll"}) {
+        const std::string text = std::string("#include \"poll.h\"\n\nint\npoll_events(int t)\n{\n    "
+                                             "return t; /* ") + backend + " */\n}\n";
+        paths.push_back(file(std::string(backend) + ".c", text));
+        expected += paths.back() + ":4:1: poll_events(int t)\n";
+    }
+    EXPECT_EQ(run("poll_events", false, paths, true), kLookupFound);
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(run("poll_events", false, paths), kLookupFound);
+    EXPECT_EQ(out.str(), expected.substr(0, expected.find('\n') + 1));
+    // Prototypes: the header's first, then the rest, where a call statement
+    // passes for one.
+    EXPECT_EQ(run("poll_events", true, {main, h}, true), kLookupFound);
+    EXPECT_EQ(out.str(),
+              h + ":2:5: int poll_events(int t);\n" + main + ":3:5:     poll_events(0);\n");
+    EXPECT_EQ(run("nowhere", false, paths, true), kLookupNotFound);
+    EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(LookupCommand, TheFirstFileIsTheActiveOne) {

@@ -1,9 +1,9 @@
 // Definition lookup (F4) measured against Universal Ctags on real code from
 // this machine. A few hundred C files (from the glibc sources and system
 // headers) or Python modules are opened, the first one active as with
-// --lookup; ctags tags the same files; a fixed random sample of the names ctags
-// says are defined is looked up, and a lookup is right when it lands on a
-// line where ctags puts a definition of that name (any of them, in any file).
+// --lookup; ctags tags the same files; every name ctags says is defined there
+// is looked up, and a lookup is right when it lands on a line where ctags puts
+// a definition of that name (any of them, in any file).
 //
 // With QUILLET_ORACLE_REPORT naming a file, every miss is written there: the
 // name, ctags's definitions of it, and what the lookup found.
@@ -29,7 +29,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,10 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the lookup must reach on both samples.
+// What the lookup must reach in both languages.
 constexpr double kRequiredRightRate = 0.99;
-constexpr size_t kSampleSize = 600;
-constexpr std::mt19937::result_type kSampleSeed = 4004;
 constexpr size_t kShortestName = 2;
 
 constexpr const char* kSetupHint =
@@ -162,26 +159,13 @@ bool isCppHeader(const std::string& path) {
     return false;
 }
 
-// `count` names out of the sorted list, drawn by the first steps of a
-// fixed-seed Fisher-Yates shuffle (mt19937's own numbers only, so the same
-// names with any library), given back sorted.
-std::vector<std::string> sampleNames(std::vector<std::string> names, size_t count) {
-    std::mt19937 random(kSampleSeed);
-    count = std::min(count, names.size());
-    for (size_t i = 0; i < count; ++i)
-        std::swap(names[i], names[i + random() % (names.size() - i)]);
-    names.resize(count);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class DefinitionOracle : public LookupFixture {
 protected:
     struct Measure {
         std::string label;
         std::vector<std::string> files;
         QStringList ctagsOptions;
-        std::string sampledKinds; // names defined as one of these are sampled
+        std::string sampledKinds; // names defined as one of these are looked up
         std::string rightKinds;   // a lookup is right on a tag of one of these
         std::string shortPrefix;  // left off the paths in the report
     };
@@ -228,7 +212,7 @@ void DefinitionOracle::measure(const Measure& m) {
                 return m.sampledKinds.find(tag.kind) != std::string::npos;
             }))
             names.push_back(name);
-    const std::vector<std::string> sample = sampleNames(names, kSampleSize);
+    const std::vector<std::string>& sample = names;
     ASSERT_FALSE(sample.empty());
 
     const auto openStart = std::chrono::steady_clock::now();
@@ -282,7 +266,7 @@ void DefinitionOracle::measure(const Measure& m) {
 
     const double rate = static_cast<double>(right) / static_cast<double>(sample.size());
     std::cout << "[ oracle   ] " << m.label << ": " << m.files.size() << " files, " << names.size()
-              << " defined names, " << sample.size() << " sampled; right " << right << ", wrong "
+              << " defined names, " << sample.size() << " looked up; right " << right << ", wrong "
               << wrong << ", not found " << notFound << "; rate " << rate << "; opening "
               << seconds(openStart, lookupStart) << " s, lookups " << seconds(lookupStart, end)
               << " s\n";

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace q32::test {
 namespace {
@@ -251,6 +252,60 @@ TEST_F(LookupViews, HundredsOfFilesSomeUnreadable) {
     press(Qt::Key_F4);
     EXPECT_EQ(active()->record()->path, pathIn("file119.c"));
     EXPECT_EQ(caret(), std::make_pair(5L, 5L));
+}
+
+TEST_F(LookupViews, F4AgainStepsThroughSeveralDefinitionsAndEscGoesBackOneStep) {
+    // One definition per back end, in four files; a prototype in the header.
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return wait_events(5);\n}\n"));
+    open(makeFile("events.h", "int wait_events(int ms);\n"));
+    const char* backends[] = {"epoll", "kqueue", "poll", "select"};
+    for (const char* name : backends)
+        open(makeFile(std::string(name) + ".c", std::string("/* ") + name +
+                                                    " */\nint\nwait_events(int ms)\n{\n    return ms;\n}\n"));
+    caretAt(main, 3, 14);
+    const int before = liveViews();
+    std::vector<ViewWindow*> chain;
+    // Four presses go round the four files, the fifth back to the first.
+    for (int step = 0; step < 5; ++step) {
+        press(Qt::Key_F4);
+        ASSERT_EQ(liveViews(), before + step + 1);
+        chain.push_back(active());
+        const std::string expected = std::string(backends[step % 4]) + ".c";
+        EXPECT_EQ(std::filesystem::path(active()->record()->path).filename(), expected);
+        EXPECT_EQ(caret(), std::make_pair(3L, 1L));
+        EXPECT_EQ(frame->statusText(1), "Definition " + std::to_string(step % 4 + 1) + " of 4");
+    }
+    // A different word in a lookup's view starts from its first definition.
+    caretAt(chain.back(), 1, 4);
+    prompter.expectNotice();
+    press(Qt::Key_F4); // "epoll" is defined nowhere: it stands in a comment
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(liveViews(), before + 5);
+    // Esc goes back one step at a time, each time to the view before.
+    for (int step = 4; step >= 0; --step) {
+        ASSERT_EQ(active(), chain[static_cast<size_t>(step)]);
+        press(Qt::Key_Escape);
+    }
+    EXPECT_EQ(active(), main);
+    EXPECT_EQ(caret(), std::make_pair(3L, 14L));
+    EXPECT_EQ(liveViews(), before);
+}
+
+TEST_F(LookupViews, F4StepsThroughPythonMethodsThatShareAName) {
+    ViewWindow* main =
+        open(makeFile("main.py", "from shapes import *\n\nfor s in shapes:\n    print(s.area())\n"));
+    open(makeFile("shapes.py", "class Square:\n    def area(self):\n        return 1\n\n"
+                               "class Circle(Shape):\n    @property\n    def area(self):\n"
+                               "        area = 3\n        return area\n\n"
+                               "class Ring(Circle):\n    async def area(self):\n        return 2\n"));
+    caretAt(main, 4, 15);
+    const std::pair<long, long> expected[] = {{2, 9}, {7, 9}, {12, 15}, {2, 9}};
+    for (const auto& where : expected) {
+        press(Qt::Key_F4);
+        EXPECT_EQ(active()->record()->path, pathIn("shapes.py"));
+        EXPECT_EQ(caret(), where);
+    }
+    EXPECT_EQ(frame->statusText(1), "Definition 1 of 3");
 }
 
 } // namespace

@@ -1,0 +1,4 @@
+#include "config.h"
+
+size_t buffer_size = 65536;
+int verbose;

@@ -1,0 +1,6 @@
+from server import serve
+from settings import Settings
+
+
+settings = Settings("server.ini")
+serve(settings.host, settings.port)
