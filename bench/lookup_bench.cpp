@@ -10,6 +10,10 @@
 //   Search/...        the search alone, by the plain procedure (the
 //                     component's search, occurrence by occurrence) and by the
 //                     direct scan;
+//   FindDefinitions/CommonWord
+//                     every definition of a name used on many lines, as F4
+//                     lists them (each occurrence judged by the rules and the
+//                     further shapes), beside Ripgrep/CommonWord;
 //   WholeWordScan/... every whole-word occurrence in the 400 documents, by the
 //                     component's search and by the direct scan;
 //   Ripgrep/...       rg -w -F NAME over the same files (threads as rg picks
@@ -63,6 +67,9 @@ const char* const kDeclared = "quillet_bench_declared";
 const char* const kNowhere = "quillet_bench_nowhere";
 // Only in the catalogue of C-family files.
 const char* const kCatalogued = "CreateWindowEx";
+// A name used on many lines of real headers: the rules and the further
+// shapes judge each of them.
+const char* const kCommon = "size_t";
 
 class SilentPrompter : public q32::Prompter {
 public:
@@ -251,6 +258,22 @@ void BM_Search_Direct_Nowhere(benchmark::State& state) {
     search(state, kNowhere, q32::ScanMethod::Direct);
 }
 
+// What F4 searches: every definition of a name, as F4 lists them to step
+// through.
+void BM_FindDefinitions_CommonWord(benchmark::State& state) {
+    Corpus& c = openCorpus();
+    caretOnCall(c, 2);
+    settle();
+    size_t found = 0;
+    for (auto _ : state) {
+        q32::LookupRecord record;
+        record.setWord(kCommon);
+        found = q32::findDefinitions(record).size();
+    }
+    state.counters["found"] = static_cast<double>(found);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.files.bytes));
+}
+
 void scan(benchmark::State& state, q32::ScanMethod method) {
     Corpus& c = openCorpus();
     long occurrences = 0;
@@ -276,13 +299,13 @@ void BM_WholeWordScan_Direct(benchmark::State& state) {
 }
 
 // rg over the folder, its output thrown away.
-void ripgrep(benchmark::State& state, bool oneThread) {
+void ripgrep(benchmark::State& state, bool oneThread, const char* word = kDefined) {
     Corpus& c = corpus();
     const std::string folder = c.files.dir.path().toStdString();
     std::vector<std::string> args = {"rg", "-w", "-F", "--no-config"};
     if (oneThread)
         args.push_back("-j1");
-    args.insert(args.end(), {"--", kDefined, folder});
+    args.insert(args.end(), {"--", word, folder});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -316,9 +339,17 @@ void BM_Ripgrep(benchmark::State& state) {
 void BM_Ripgrep_OneThread(benchmark::State& state) {
     ripgrep(state, true);
 }
+void BM_Ripgrep_CommonWord(benchmark::State& state) {
+    ripgrep(state, false, kCommon);
+}
 
 BENCHMARK(BM_Ripgrep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Ripgrep_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Ripgrep_CommonWord)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FindDefinitions_CommonWord)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 BENCHMARK(BM_F4_DefinedInLastFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_F4_OnlyAPrototype)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ShiftF4_OnlyAPrototype)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
