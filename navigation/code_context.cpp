@@ -158,9 +158,10 @@ std::string CodeContext::headOf(long openBrace) const {
 BlockKind CodeContext::blockKind(long openBrace) const {
     const std::string head = headOf(openBrace);
     const std::string_view text = head;
-    // A parameter list or a condition makes a body, even of a function that
-    // returns a struct; "=" an initializer, even of a struct.
-    if (text.find('(') != std::string_view::npos && !holdsWord(text, "namespace"))
+    // A head ending in a parameter list or a condition opens a body, even a
+    // function's that returns a struct; "=" an initializer, even of a struct.
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    if (last != std::string_view::npos && text[last] == ')')
         return BlockKind::Body;
     if (text.find('=') != std::string_view::npos)
         return BlockKind::Initializer;
