@@ -44,6 +44,11 @@ void showDefinitionCalltip() {
     }
 
     editor->send(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    const bool shown = editor->revealForPopup(caret, caret);
+    if (frameWindow && found)
+        frameWindow->setStatus("Definition...", text);
+    if (!shown)
+        return;
     if (!found) {
         editor->sendPtr(QsciScintillaBase::SCI_CALLTIPSHOW, static_cast<unsigned long>(caret),
                         "Definition not found");
@@ -51,8 +56,6 @@ void showDefinitionCalltip() {
     }
     editor->sendPtr(QsciScintillaBase::SCI_CALLTIPSHOW, static_cast<unsigned long>(caret),
                     text.c_str());
-    if (frameWindow)
-        frameWindow->setStatus("Definition...", text);
 }
 
 } // namespace q32

@@ -222,6 +222,8 @@ void completeWord() {
     const std::string sorted = sortedCandidates(list);
     editor->send(QsciScintillaBase::SCI_AUTOCSETIGNORECASE, 1);
     editor->send(QsciScintillaBase::SCI_AUTOCSETSEPARATOR, ' ');
+    if (!editor->revealForPopup(prefixStart, editor->currentPos()))
+        return;
     editor->sendPtr(QsciScintillaBase::SCI_AUTOCSHOW, prefix.size(), sorted.c_str());
 }
 

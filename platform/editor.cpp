@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <string>
@@ -89,6 +91,30 @@ int Editor::colouredStyleAt(long pos) const {
         send(SCI_COLOURISE, static_cast<unsigned long>(from), to);
     }
     return static_cast<int>(send(SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+}
+
+bool Editor::revealForPopup(long secondary, long primary) {
+    send(SCI_SCROLLRANGE, static_cast<unsigned long>(secondary), primary);
+    // The component leaves a view of a line or less where it was.
+    const long line = send(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lineFromPosition(primary)));
+    const long shown = std::max(1L, send(SCI_LINESONSCREEN));
+    if (line < firstVisibleLine() || line >= firstVisibleLine() + shown)
+        send(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line));
+    const QRect area = viewport()->rect();
+    const auto xOf = [&](long pos) { return send(SCI_POINTXFROMPOSITION, 0, pos); };
+    if (xOf(primary) < 0 || xOf(primary) >= area.width()) {
+        const long offset = send(SCI_GETXOFFSET) + xOf(primary) - area.width() / 2;
+        send(SCI_SETXOFFSET, static_cast<unsigned long>(std::max(0L, offset)));
+    }
+    for (long pos : {secondary, primary}) {
+        const QPoint at(static_cast<int>(xOf(pos)),
+                        static_cast<int>(send(SCI_POINTYFROMPOSITION, 0, pos)));
+        const QPoint below = at + QPoint(0, static_cast<int>(textHeight(lineFromPosition(pos))));
+        if (!QGuiApplication::screenAt(viewport()->mapToGlobal(at)) ||
+            !QGuiApplication::screenAt(viewport()->mapToGlobal(below)))
+            return false;
+    }
+    return true;
 }
 
 std::string Editor::text() const {

@@ -58,6 +58,12 @@ public:
     long currentPos() const { return send(SCI_GETCURRENTPOS); }
     long anchor() const { return send(SCI_GETANCHOR); }
     void gotoPos(long pos) { send(SCI_GOTOPOS, pos); }
+    // Before a popup (a list, a call tip) is shown at `secondary`, with the
+    // caret at `primary`: scrolls both into view, the caret first, even in a
+    // view a line high. False when the place is still on no screen (a view
+    // too small or too far out to hold it), where the component would have
+    // no screen to place the popup on: the caller leaves it unshown.
+    bool revealForPopup(long secondary, long primary);
     void setSel(long anchor, long caret) { send(SCI_SETSEL, anchor, caret); }
     long selectionStart() const { return send(SCI_GETSELECTIONSTART); }
     long selectionEnd() const { return send(SCI_GETSELECTIONEND); }

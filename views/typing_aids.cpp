@@ -89,6 +89,8 @@ void showStringLength(ViewWindow*) {
         return;
     const std::string tip = "String: " + std::to_string(string->count) + " characters";
     sendToEditor(Sci::SCI_CALLTIPCANCEL);
+    if (!view->editor()->revealForPopup(string->openingQuote, view->editor()->currentPos()))
+        return;
     view->editor()->SendScintilla(Sci::SCI_CALLTIPSHOW,
                                   static_cast<uintptr_t>(string->openingQuote), tip.c_str());
 }

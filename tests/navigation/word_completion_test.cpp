@@ -188,5 +188,59 @@ TEST_F(Completion, DirectScanMatchesTheComponentOnRealHeaders) {
     EXPECT_GT(sawMany, 1000u) << "some prefixes have thousands of candidates";
 }
 
+TEST_F(Completion, PopupsWithTheCaretScrolledOutOfSightShowItFirst) {
+    // The caret at the end of the first line, the view scrolled far below
+    // it: the list, and the call tips, are shown where the user can see
+    // them, with the caret scrolled back into view.
+    std::string text = "size_t n = str";
+    for (int i = 0; i < 400; ++i)
+        text += "\nstrlen(strcpy(buffer, source)); /* line " + std::to_string(i) + " */";
+    ViewWindow* view = openWithCaret("long.c", text);
+    Editor* e = view->editor();
+    e->gotoPos(14);
+    e->send(QsciScintillaBase::SCI_LINESCROLL, 0, 120);
+    settle();
+    ASSERT_GT(e->firstVisibleLine(), 100);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+    EXPECT_EQ(e->firstVisibleLine(), 0);
+    e->send(QsciScintillaBase::SCI_AUTOCCANCEL);
+
+    // Shift+Enter on a name of the first line, scrolled away again.
+    e->gotoPos(3);
+    e->send(QsciScintillaBase::SCI_LINESCROLL, 0, 120);
+    settle();
+    ASSERT_GT(e->firstVisibleLine(), 100);
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(e->send(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    EXPECT_EQ(e->firstVisibleLine(), 0);
+    e->send(QsciScintillaBase::SCI_CALLTIPCANCEL);
+
+    // A view too small for the list, its caret far to the right of a long
+    // line scrolled out of sight to the left.
+    view->showNormal();
+    view->resize(90, 70);
+    e->gotoPos(e->lineEndPosition(5));
+    type(" str");
+    e->send(QsciScintillaBase::SCI_SETXOFFSET, 0);
+    e->send(QsciScintillaBase::SCI_LINESCROLL, 0, 200);
+    settle();
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+    EXPECT_EQ(e->lineFromPosition(e->currentPos()), 5);
+    e->send(QsciScintillaBase::SCI_AUTOCCANCEL);
+
+    // The window moved out past every screen: no popup has a place, and
+    // none is shown; nothing else happens.
+    const std::string before = e->text();
+    frame->move(-20000, -20000);
+    settle();
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(e->send(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    EXPECT_EQ(e->text(), before);
+}
+
 } // namespace
 } // namespace q32::test
