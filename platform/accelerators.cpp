@@ -1,5 +1,7 @@
 #include "platform/accelerators.h"
 
+#include "platform/editor.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -41,6 +43,18 @@ bool nativeDigitRow() {
     static const bool evdev = QGuiApplication::platformName() == QLatin1String("xcb") ||
                               QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     return evdev;
+}
+
+// Esc over an editor's completion list or call tip closes that popup and
+// nothing else: the editor takes the key before the accelerators do.
+bool popupTakesEscape(QWidget* widget, const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Escape || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (const auto* editor = qobject_cast<const Editor*>(w))
+            return editor->send(QsciScintillaBase::SCI_AUTOCACTIVE) != 0 ||
+                   editor->send(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
+    return false;
 }
 
 } // namespace
@@ -86,6 +100,8 @@ bool AcceleratorFilter::eventFilter(QObject* watched, QEvent* event) {
         QApplication::activePopupWidget())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (popupTakesEscape(widget, *key))
+        return false;
     const int command = commandFor(*key);
     if (!command)
         return false;

@@ -242,5 +242,36 @@ TEST_F(Completion, PopupsWithTheCaretScrolledOutOfSightShowItFirst) {
     EXPECT_EQ(e->text(), before);
 }
 
+TEST_F(Completion, EscOverAPopupClosesThePopupOnlyAndTheKeysStayInTheView) {
+    ViewWindow* other = openWithCaret("other.h", "int strange_value;\n");
+    ViewWindow* view = openWithCaret("main.c", "int main(void)\n{\n    return str|\n}\n");
+    const std::string otherText = other->editor()->text();
+    const int views = liveViews();
+    ASSERT_EQ(active(), view);
+    Editor* e = view->editor();
+
+    press(Qt::Key_Return, Qt::ControlModifier); // the completion list
+    ASSERT_TRUE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+    EXPECT_EQ(active(), view);
+    EXPECT_EQ(liveViews(), views);
+
+    press(Qt::Key_Return, Qt::ShiftModifier); // the definition call tip
+    ASSERT_TRUE(e->send(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(e->send(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    EXPECT_EQ(active(), view);
+
+    type("ng");
+    EXPECT_EQ(e->text(), "int main(void)\n{\n    return strng\n}\n");
+    EXPECT_EQ(other->editor()->text(), otherText);
+    EXPECT_FALSE(other->record()->modified);
+
+    // With no popup, Esc is Close But Keep In Memory as ever.
+    press(Qt::Key_Escape);
+    EXPECT_NE(active(), view);
+}
+
 } // namespace
 } // namespace q32::test
