@@ -93,6 +93,8 @@ FrameWindow::FrameWindow() {
     statusDetail_ = new QLabel;
     statusBar()->addWidget(statusLabel_);
     statusBar()->addWidget(statusDetail_, 1);
+    statusPosition_ = new QLabel;
+    statusBar()->addPermanentWidget(statusPosition_);
     statusBar()->setSizeGripEnabled(true);
 
     accelerators_ =
@@ -130,7 +132,13 @@ void FrameWindow::setStatus(const std::string& label, const std::string& detail)
 }
 
 std::string FrameWindow::statusText(int part) const {
-    return (part == 0 ? statusLabel_ : statusDetail_)->text().toUtf8().toStdString();
+    const QLabel* label = part == 0 ? statusLabel_ : part == 1 ? statusDetail_ : statusPosition_;
+    return label->text().toUtf8().toStdString();
+}
+
+void FrameWindow::showCaretPosition(long line, long column) {
+    statusPosition_->setText(line < 1 ? QString()
+                                      : QStringLiteral("Ln %1, Col %2").arg(line).arg(column));
 }
 
 void FrameWindow::layoutFrame() {

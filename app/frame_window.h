@@ -44,6 +44,7 @@ public:
     MenuBar& menus() override { return menus_; }
     void setStatus(const std::string& label, const std::string& detail) override;
     std::string statusText(int part) const override;
+    void showCaretPosition(long line, long column) override;
     void updateWindowList() override;
     void updateWindowListChecks() override;
     void updateWindowListEntry(const DocumentRecord* record) override;
@@ -95,6 +96,7 @@ private:
     QScrollArea* stripScroll_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* statusDetail_ = nullptr;
+    QLabel* statusPosition_ = nullptr;
     AcceleratorFilter* accelerators_ = nullptr;
     QPointer<ViewWindow> active_;
     std::vector<QPointer<ViewWindow>> history_; // activation order, most recent first

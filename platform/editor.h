@@ -68,6 +68,12 @@ public:
     long selectionStart() const { return send(SCI_GETSELECTIONSTART); }
     long selectionEnd() const { return send(SCI_GETSELECTIONEND); }
     long lineFromPosition(long pos) const { return send(SCI_LINEFROMPOSITION, pos); }
+    // The column of pos in characters, 1-based: one more than the characters
+    // between its line's start and pos.
+    long characterColumn(long pos) const {
+        return send(SCI_COUNTCHARACTERS, static_cast<unsigned long>(positionFromLine(lineFromPosition(pos))),
+                    pos) + 1;
+    }
     long positionFromLine(long line) const { return send(SCI_POSITIONFROMLINE, line); }
     long lineEndPosition(long line) const { return send(SCI_GETLINEENDPOSITION, line); }
     long lineCount() const { return send(SCI_GETLINECOUNT); }

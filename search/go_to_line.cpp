@@ -40,14 +40,7 @@ QLabel* valueLabel(int controlId, long value) {
 
 // The caret's column in characters, 1-based.
 long caretColumn(const Editor& editor) {
-    long p = editor.currentPos();
-    const long start = editor.positionFromLine(editor.lineFromPosition(p));
-    long column = 1;
-    while (p > start) {
-        p = editor.send(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(p));
-        ++column;
-    }
-    return column;
+    return editor.characterColumn(editor.currentPos());
 }
 
 } // namespace

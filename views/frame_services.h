@@ -20,9 +20,12 @@ public:
     virtual QWidget* ownerWidget() = 0;
     virtual MenuBar& menus() = 0;
 
-    // Status bar: part 0 a short label, part 1 the detail.
+    // Status bar: part 0 a short label, part 1 the detail, part 2 the
+    // active view's caret as line and column (1-based; a line below 1 shows
+    // nothing).
     virtual void setStatus(const std::string& label, const std::string& detail) = 0;
     virtual std::string statusText(int part) const = 0;
+    virtual void showCaretPosition(long line, long column) = 0;
 
     // The window list: rebuilt when files come and go, checks refreshed when
     // the active file changes, one button relabelled when its file changes

@@ -198,6 +198,15 @@ void ViewWindow::onCharAdded(int ch) {
 void ViewWindow::onUpdateUi(int) {
     editor_->fitLineNumberMargin();
     highlightBraces(this);
+    showCaretPosition();
+}
+
+void ViewWindow::showCaretPosition() {
+    if (!frameWindow || detached_ || frameWindow->activeViewWindow() != this)
+        return;
+    const long caret = editor_->currentPos();
+    frameWindow->showCaretPosition(editor_->lineFromPosition(caret) + 1,
+                                   editor_->characterColumn(caret));
 }
 
 void ViewWindow::activated() {
@@ -214,11 +223,15 @@ void ViewWindow::activated() {
         frameWindow->setViewMenusEnabled(true);
     }
     refreshMenuState(this);
+    showCaretPosition();
 }
 
 void ViewWindow::deactivated() {
-    if (frameWindow)
+    if (frameWindow) {
         frameWindow->setViewMenusEnabled(false);
+        if (!frameWindow->activeViewWindow())
+            frameWindow->showCaretPosition(0, 0);
+    }
     if (!detached_)
         refreshMenuState(this);
 }

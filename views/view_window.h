@@ -98,6 +98,9 @@ private:
     void onSavePoint(bool reached);
     void onCharAdded(int ch);
     void onUpdateUi(int updated);
+    // The caret's line and column in the status bar, when this view is the
+    // active one.
+    void showCaretPosition();
 
     std::optional<QRectF> share_;
     QRect shareGeometry_; // where the share last put the view

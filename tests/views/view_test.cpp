@@ -117,5 +117,30 @@ TEST_F(Views, AFullTableRefusesANewViewWithAMessage) {
     EXPECT_EQ(static_cast<int>(frame->mdiArea()->subWindowList().size()), kViewSlots);
 }
 
+TEST_F(Views, TheStatusBarShowsTheActiveViewsLineAndColumn) {
+    // Columns count characters, as Go To does: "é" is one.
+    ViewWindow* a = open(makeFile("a.c", "int a;\n/* h\xc3\xa9llo */ int b;\n"));
+    ViewWindow* b = open(makeFile("b.c", "x\ny\nz\n"));
+    EXPECT_EQ(frame->statusText(2), "Ln 1, Col 1");
+    press(Qt::Key_Down);
+    press(Qt::Key_End);
+    EXPECT_EQ(frame->statusText(2), "Ln 2, Col 2");
+    type("yy");
+    EXPECT_EQ(frame->statusText(2), "Ln 2, Col 4");
+
+    // Another view: its own caret; back: this one's as it was.
+    frame->mdiArea()->setActiveSubWindow(a);
+    settle();
+    a->editor()->gotoPos(a->editor()->positionFromLine(1) + 10); // after "/* héllo"
+    settle();
+    EXPECT_EQ(frame->statusText(2), "Ln 2, Col 10");
+    frame->mdiArea()->setActiveSubWindow(b);
+    settle();
+    EXPECT_EQ(frame->statusText(2), "Ln 2, Col 4");
+    // The lookup's and the program's messages keep their own parts.
+    frame->setStatus("Saved...", "b.c");
+    EXPECT_EQ(frame->statusText(2), "Ln 2, Col 4");
+}
+
 } // namespace
 } // namespace q32::test
