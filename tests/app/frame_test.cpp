@@ -58,6 +58,9 @@ TEST_F(Frame, MenuHoldsEveryItemWithItsTextAndInitialChecks) {
         {40425, "1&25%"},
         {CmdOpenNextBelow, "Open &Next Below Current Line\tCtrl+O"},
         {CmdAbout, "&About Quillet..."},
+        {CmdSaveAs, "Save &As...\tCtrl+Shift+S"},
+        {CmdClose, "&Close\tCtrl+W"},
+        {CmdExit, "E&xit\tCtrl+Q"},
     };
     for (const auto& [id, text] : texts)
         EXPECT_EQ(frame->menus().action(id)->text().toStdString(), text) << id;
@@ -144,6 +147,9 @@ TEST_F(Frame, AcceleratorTableTranslatesEveryKindOfKey) {
         {Qt::Key_3, Qt::AltModifier | Qt::ShiftModifier, 40212},
         {Qt::Key_O, Qt::ControlModifier, CmdOpenNextBelow},
         {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, CmdOpen},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, CmdSaveAs},
+        {Qt::Key_W, Qt::ControlModifier, CmdClose},
+        {Qt::Key_Q, Qt::ControlModifier, CmdExit},
         {Qt::Key_Z, Qt::ControlModifier, 0}, // the editor's own
         {Qt::Key_A, Qt::NoModifier, 0},
     };
@@ -184,7 +190,7 @@ TEST_F(Frame, ExitClosesTheFrameWhenEveryViewAgrees) {
     open(makeFile("a.txt", "a"));
     type("more ");
     prompter.answer(BoxAnswer::Yes);
-    frame->command(CmdExit);
+    press(Qt::Key_Q, Qt::ControlModifier);
     settle();
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(liveViews(), 0);
