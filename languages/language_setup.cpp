@@ -12,12 +12,20 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
+// The component's colours are 0xBBGGRR.
+constexpr unsigned long kCalltipText = 0x000000;
+constexpr unsigned long kCalltipBack = 0xE1FFFF;
+
 // What every language shares, applied after its set-up.
 void applyCommonSettings() {
     sendToEditor(Sci::SCI_COLOURISE, 0, -1);
     sendToEditor(Sci::SCI_SETTABINDENTS, 1);
     sendToEditor(Sci::SCI_SETBACKSPACEUNINDENTS, 1);
     sendToEditor(Sci::SCI_SETINDENTATIONGUIDES, Sci::SC_IV_REAL);
+    // Call tips in black on pale yellow: the component's own grey on white
+    // is hard to read.
+    sendToEditor(Sci::SCI_CALLTIPSETFORE, kCalltipText);
+    sendToEditor(Sci::SCI_CALLTIPSETBACK, kCalltipBack);
     // The line-number margin follows the line-number style's font and size,
     // so it changes with zoom and with the monospaced setting.
     ViewWindow* view = currentView();

@@ -5,6 +5,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QSpacerItem>
+#include <QGridLayout>
 
 namespace q32 {
 namespace {
@@ -60,15 +64,29 @@ void setBeforePrompting(void (*hook)()) {
     beforePrompting = hook;
 }
 
-BoxAnswer QtPrompter::message(const MessageBox& box) {
+std::unique_ptr<QMessageBox> QtPrompter::makeBox(const MessageBox& box) {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     if (box.buttons == BoxButtons::YesNo)
         buttons = QMessageBox::Yes | QMessageBox::No;
     else if (box.buttons == BoxButtons::YesNoCancel)
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    QMessageBox mb(toQt(box.icon), QString::fromUtf8(box.caption), QString::fromUtf8(box.text),
-                   buttons, box.owner);
-    switch (mb.exec()) {
+    const QString caption = QString::fromUtf8(box.caption);
+    auto mb = std::make_unique<QMessageBox>(toQt(box.icon), caption, QString::fromUtf8(box.text),
+                                            buttons, box.owner);
+    // The title bar holds the caption beside the window manager's icon and
+    // buttons, about five more title heights; the box sizes itself by its
+    // text alone, so a row of the caption's width keeps it wide enough.
+    const QFontMetrics metrics(QApplication::font());
+    const int wanted = metrics.horizontalAdvance(caption) + 5 * 2 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(mb->layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return mb;
+}
+
+BoxAnswer QtPrompter::message(const MessageBox& box) {
+    const std::unique_ptr<QMessageBox> mb = makeBox(box);
+    switch (mb->exec()) {
     case QMessageBox::Yes:
         return BoxAnswer::Yes;
     case QMessageBox::No:

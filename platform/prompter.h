@@ -1,11 +1,13 @@
 // Every question, notice and dialog the user sees goes through a Prompter.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace q32 {
@@ -51,6 +53,9 @@ public:
 // The real one: QMessageBox, QFileDialog and QDialog::exec.
 class QtPrompter : public Prompter {
 public:
+    // The box as shown: wide enough for its caption on the window's title
+    // bar, however short its text ("Not found").
+    static std::unique_ptr<QMessageBox> makeBox(const MessageBox& box);
     BoxAnswer message(const MessageBox& box) override;
     std::optional<std::vector<std::string>> openFileNames(const FileDialog& dialog) override;
     std::optional<std::string> saveFileName(const FileDialog& dialog) override;
