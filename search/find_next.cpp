@@ -21,14 +21,18 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// One search of [from, to] (backward when from > to). Searching on from the
-// selection, an empty match standing right at `from` is where the caret
-// already is: the search moves one character on instead of finding it again.
+// One search of [from, to] (backward when from > to). Searching down from
+// the selection, an empty match standing right at `from` is where the caret
+// already is: the search moves one character on instead of finding it again,
+// and finds nothing when there is no character left, so that the search
+// wraps.
 long searchRange(Editor& editor, std::string_view text, long from, long to, bool fromSelection) {
     setTarget(editor, from, to);
     const long pos = searchInTarget(editor, text);
-    if (!fromSelection || pos != from || targetEnd(editor) != from || from == to)
+    if (!fromSelection || pos != from || targetEnd(editor) != from)
         return pos;
+    if (from == to)
+        return -1;
     const long next = editor.send(from < to ? QsciScintillaBase::SCI_POSITIONAFTER
                                             : QsciScintillaBase::SCI_POSITIONBEFORE,
                                   static_cast<unsigned long>(from));
@@ -68,7 +72,12 @@ int FindNext(bool up) {
     if (!up)
         pos = searchRange(editor, text, editor.selectionEnd(), length, true);
     else if (editor.selectionStart() > 0)
-        pos = searchRange(editor, text, editor.selectionStart(), 0, true);
+        // Up from the character before the selection's start: only a match
+        // that ends there or before counts.
+        pos = searchRange(editor, text,
+                          editor.send(QsciScintillaBase::SCI_POSITIONBEFORE,
+                                      static_cast<unsigned long>(editor.selectionStart())),
+                          0, false);
     if (pos < 0 && !operation.cancelled())
         pos = up ? searchRange(editor, text, length, 0, false)
                  : searchRange(editor, text, 0, length, false);

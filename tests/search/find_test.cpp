@@ -170,18 +170,19 @@ TEST_F(Find, WrapsOnceSilentlyInBothDirections) {
     EXPECT_TRUE(takeBoxes().empty()) << "no message on wrapping";
 }
 
-TEST_F(Find, FindPreviousReachesAnAdjacentMatch) {
-    open(makeFile("adj.txt", "aaaa"));
-    setSearchBuffer(searchState.findText, "aa");
-    editor().setSel(2, 4);
+TEST_F(Find, FindPreviousSearchesFromTheCharacterBeforeTheSelection) {
+    // Only a match that ends before the selection's start counts: with the
+    // caret right after the second "foo", the first one is found.
+    open(makeFile("prev.txt", "foo x foo y"));
+    setSearchBuffer(searchState.findText, "foo");
+    editor().gotoPos(9);
     press(Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(editor().selectionStart(), 0);
-    setSearchBuffer(searchState.findText, "a");
-    editor().setSel(3, 4);
-    for (long expected : {2, 1, 0, 3}) {
-        press(Qt::Key_F3, Qt::ShiftModifier);
-        EXPECT_EQ(editor().selectionStart(), expected);
-    }
+    EXPECT_EQ(editor().selectionEnd(), 3);
+    // From there it wraps to the last one.
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(editor().selectionStart(), 6);
+    EXPECT_EQ(editor().selectionEnd(), 9);
 }
 
 TEST_F(Find, NotFoundLeavesSelectionCaptionAndClearsMatchSelected) {
@@ -290,6 +291,18 @@ TEST_F(Find, EmptyMatchesMoveOn) {
         starts.push_back(editor().currentPos());
     }
     EXPECT_EQ(starts, (std::vector<long>{2, 8, 5}));
+
+    // An empty match at the very end is taken once, then the search wraps.
+    open(makeFile("end.txt", "l1\nl2\nl3\n"));
+    setSearchBuffer(searchState.findText, "^");
+    editor().gotoPos(0);
+    starts.clear();
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_F3);
+        starts.push_back(editor().currentPos());
+    }
+    EXPECT_EQ(starts, (std::vector<long>{3, 6, 9, 0, 3}));
+    EXPECT_TRUE(takeBoxes().empty());
 }
 
 TEST_F(Find, FindInNewWindowOpensACopyAtTheStartWithTheWord) {
