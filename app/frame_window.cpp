@@ -250,6 +250,24 @@ void FrameWindow::viewLeft(ViewWindow* view) {
                 chosen = candidate;
                 break;
             }
+        // None shown: the file active before comes forward, as its button
+        // in the window list brings it, with its own active view and the
+        // keyboard, so that the menus stay usable while any file is open.
+        ViewWindow* other = nullptr;
+        if (!chosen)
+            for (const QPointer<ViewWindow>& candidate : history_)
+                if (candidate && candidate != view && !candidate->isDetached() &&
+                    candidate->record() && candidate->record() != view->record()) {
+                    other = candidate;
+                    break;
+                }
+        if (other) {
+            // Once the view has finished shrinking or closing: the area's own
+            // work on it would otherwise undo the choice.
+            QMetaObject::invokeMethod(
+                this, [this, other = QPointer<ViewWindow>(other)] { bringFileForward(other); },
+                Qt::QueuedConnection);
+        }
         if (chosen) {
             mdi_->setActiveSubWindow(chosen);
             noteActivation(chosen);
@@ -265,6 +283,26 @@ void FrameWindow::viewLeft(ViewWindow* view) {
             mdi_->setFocus();
         }
     }
+    updateWindowList();
+}
+
+void FrameWindow::bringFileForward(ViewWindow* view) {
+    if (!view || view->isDetached() || !view->record())
+        return;
+    if (activeViewWindow())
+        return; // the user has chosen meanwhile
+    DocumentRecord* file = view->record();
+    if (file->windowNumber < 0)
+        rebuildWindowList();
+    selectWindowListEntry(file->windowNumber);
+    ViewWindow* chosen = file->lastView && !file->lastView->isDetached() &&
+                                 std::find(ViewTable.begin(), ViewTable.end(), file->lastView) !=
+                                     ViewTable.end()
+                             ? file->lastView
+                             : view;
+    mdi_->setActiveSubWindow(chosen);
+    noteActivation(chosen);
+    chosen->editor()->setFocus();
     updateWindowList();
 }
 

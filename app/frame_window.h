@@ -76,6 +76,9 @@ private:
     // Makes `view` the active view: the keyboard, the menus and the list follow.
     void noteActivation(ViewWindow* view);
     void putFirstInHistory(ViewWindow* view);
+    // With no view of any file left on screen: the file of `view` comes
+    // forward as its window-list button brings it.
+    void bringFileForward(ViewWindow* view);
     // Views opened in a batch are shown (see ViewWindow::holdForBatch), and
     // then get the titles they held, once the layouts asked for meanwhile
     // are done.

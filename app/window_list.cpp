@@ -185,6 +185,10 @@ void selectWindowListEntry(int number) {
         last->showNormal();
         mdiClient->setActiveSubWindow(last);
     }
+    // A view coming back from its title bar gives the keyboard to its own
+    // window first; the editor takes it.
+    if (ViewWindow* active = activeView(); active && active->editor() && active->isVisible())
+        active->editor()->setFocus();
 }
 
 namespace {

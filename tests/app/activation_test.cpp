@@ -141,7 +141,7 @@ TEST_F(Activation, FiveCopiesUnwindOneByOneAndNeverToAnotherFile) {
     EXPECT_TRUE(aView->isVisible());
 }
 
-TEST_F(Activation, AHiddenViewIsNeverChosen) {
+TEST_F(Activation, AHiddenViewIsNeverChosenWhileAViewIsShown) {
     ViewWindow* aView = open(makeFile("a.c", "a\n"));
     ViewWindow* bView = open(makeFile("b.c", "beta\n"));
     press(Qt::Key_2, Qt::AltModifier); // b alone on screen; a is hidden
@@ -154,15 +154,17 @@ TEST_F(Activation, AHiddenViewIsNeverChosen) {
     typeAtFocus("Y");
     EXPECT_EQ(bView->editor()->text(), "Ybeta\n");
 
-    // b's only view shrinks: a is hidden, so nothing is left to activate.
+    // b's only shown view shrinks: the file active before, a, comes forward
+    // with the keyboard, as closing a tab does; the menus stay usable.
     press(Qt::Key_Escape);
     EXPECT_TRUE(bView->isMinimized());
-    EXPECT_EQ(active(), nullptr);
-    EXPECT_FALSE(aView->isVisible());
-    EXPECT_FALSE(frame->menus().isTopLevelEnabled(MenuEdit)) << "the view menus grey";
-    EXPECT_FALSE(frame->menus().isItemEnabled(CmdSave));
-    EXPECT_TRUE(pressedButtons().empty());
-    press(Qt::Key_A); // a key with no view to take it is harmless
+    EXPECT_EQ(active(), aView);
+    EXPECT_TRUE(aView->isVisible());
+    EXPECT_FALSE(bView->isVisible());
+    EXPECT_TRUE(frame->menus().isTopLevelEnabled(MenuEdit));
+    EXPECT_EQ(pressedButtons(), std::vector<std::string>{"1: a.c"});
+    typeAtFocus("X");
+    EXPECT_EQ(aView->editor()->text(), "Xa\n");
     EXPECT_EQ(bView->editor()->text(), "Ybeta\n");
 
     // Choosing b in the list brings its view back and the keyboard with it.
@@ -172,6 +174,15 @@ TEST_F(Activation, AHiddenViewIsNeverChosen) {
     EXPECT_TRUE(frame->menus().isTopLevelEnabled(MenuEdit));
     typeAtFocus("Z");
     EXPECT_EQ(bView->editor()->text(), "YZbeta\n");
+
+    // Closed rather than shrunk, the last view of a file gives the keyboard
+    // to the file before in the same way.
+    ViewWindow* cView = open(makeFile("c.c", "c\n"));
+    ASSERT_EQ(active(), cView);
+    frame->command(CmdClose);
+    settle();
+    EXPECT_EQ(active(), bView);
+    EXPECT_TRUE(bView->isVisible());
 }
 
 TEST_F(Activation, ClosingABackgroundViewKeepsTheActiveOne) {
