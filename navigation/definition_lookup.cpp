@@ -12,9 +12,12 @@
 #include "views/view_navigation.h"
 #include "views/view_window.h"
 
+#include <QMdiArea>
+#include <QRectF>
+
 #include <algorithm>
-#include <string>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -158,6 +161,24 @@ private:
     std::vector<std::pair<const DocumentRecord*, bool>> wordless_;
 };
 
+// A lookup's view as large as the view it came from, filling the area when
+// that one did, moved back into the area as far as it must be; not smaller
+// with every step as the cascade would make it.
+void takeSizeOf(ViewWindow* copy, const ViewWindow* from) {
+    if (!mdiClient || from->isMinimized())
+        return;
+    const QRect area = mdiClient->viewport()->rect();
+    if (from->geometry() == area || from->isMaximized()) {
+        copy->setAreaShare(QRectF(0, 0, 1, 1));
+        return;
+    }
+    QRect place = copy->geometry();
+    place.setSize(from->size().boundedTo(area.size()));
+    place.moveLeft(std::max(0, std::min(place.left(), area.width() - place.width())));
+    place.moveTop(std::max(0, std::min(place.top(), area.height() - place.height())));
+    copy->setGeometry(place);
+}
+
 // The view the search starts from: the active one when it shows `file` (or
 // no file is named), else the first that shows it.
 ViewWindow* startingView(const DocumentRecord* file) {
@@ -284,9 +305,12 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
     record.foundLine = static_cast<std::int32_t>(hit.line);
     record.foundView = hit.view;
 
+    const bool placedBelow = pendingViewTop != 0; // Open Next Below Current Line
     ViewWindow* copy = openCopy(record.foundView);
     if (!copy)
         return;
+    if (!placedBelow && from && from != copy)
+        takeSizeOf(copy, from);
     if (ViewWindow* active = activeView())
         setupLanguage(active);
     // To the end first, then back to the word: the view scrolls back from the

@@ -308,5 +308,31 @@ TEST_F(LookupViews, F4StepsThroughPythonMethodsThatShareAName) {
     EXPECT_EQ(frame->statusText(1), "Definition 1 of 3");
 }
 
+TEST_F(LookupViews, ALookupsViewIsAsLargeAsTheOneItCameFrom) {
+    // A chain of five lookups, each name defined in the next file.
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return f1(0);\n}\n"));
+    for (int i = 1; i <= 5; ++i)
+        open(makeFile("f" + std::to_string(i) + ".c",
+                      "int f" + std::to_string(i) + "(int a)\n{\n    return f" +
+                          std::to_string(i + 1) + "(a);\n}\n"));
+    open(makeFile("f6.c", "int f6(int a)\n{\n    return a;\n}\n"));
+    caretAt(main, 3, 12);
+    const QSize first = main->size();
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_F4);
+        EXPECT_EQ(active()->size(), first) << "step " << i;
+        Editor* e = active()->editor();
+        e->gotoPos(e->positionFromLine(2) + 11);
+    }
+    // From a view that fills the area, the next fills it too.
+    frame->command(CmdFullSize);
+    settle();
+    const QRect area = frame->mdiArea()->viewport()->rect();
+    ASSERT_EQ(active()->geometry(), area);
+    press(Qt::Key_F4);
+    settle();
+    EXPECT_EQ(active()->geometry(), area);
+}
+
 } // namespace
 } // namespace q32::test
