@@ -28,6 +28,12 @@ ViewWindow* openCopy(ViewWindow* source) {
     copy->setCaption(record->path);
     copy->editor()->gotoPos(source->editor()->currentPos());
     copy->editor()->setWrapMode(source->editor()->wrapMode());
+    // The view takes its final size as the area lays it out, after this
+    // returns: the caret is brought into sight once it has.
+    Editor* editor = copy->editor();
+    QMetaObject::invokeMethod(
+        editor, [editor] { editor->send(QsciScintillaBase::SCI_SCROLLCARET); },
+        Qt::QueuedConnection);
     if (frameWindow)
         frameWindow->updateWindowListChecks();
     refreshMenuState(copy);

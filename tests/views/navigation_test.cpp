@@ -262,5 +262,23 @@ TEST_F(Navigation, SizingAndScrolling) {
     EXPECT_EQ(e->currentPos(), caret);
 }
 
+TEST_F(Navigation, OpenCopyShowsItsCaret) {
+    std::string text;
+    for (int i = 1; i <= 600; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    ViewWindow* view = open(makeFile("long.txt", text));
+    view->editor()->gotoPos(view->editor()->positionFromLine(450) + 2);
+    settle();
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* copy = active();
+    ASSERT_NE(copy, view);
+    const Editor* e = copy->editor();
+    const long line = e->lineFromPosition(e->currentPos());
+    EXPECT_EQ(line, 450);
+    EXPECT_GE(line, e->firstVisibleLine());
+    EXPECT_LT(line, e->firstVisibleLine() + e->send(QsciScintillaBase::SCI_LINESONSCREEN));
+}
+
 } // namespace
 } // namespace q32::test
