@@ -197,24 +197,26 @@ TEST_F(Completion, PopupsWithTheCaretScrolledOutOfSightShowItFirst) {
         text += "\nstrlen(strcpy(buffer, source)); /* line " + std::to_string(i) + " */";
     ViewWindow* view = openWithCaret("long.c", text);
     Editor* e = view->editor();
-    e->gotoPos(14);
-    e->send(QsciScintillaBase::SCI_LINESCROLL, 0, 120);
-    settle();
-    ASSERT_GT(e->firstVisibleLine(), 100);
-    press(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
-    EXPECT_EQ(e->firstVisibleLine(), 0);
-    e->send(QsciScintillaBase::SCI_AUTOCCANCEL);
-
-    // Shift+Enter on a name of the first line, scrolled away again.
-    e->gotoPos(3);
-    e->send(QsciScintillaBase::SCI_LINESCROLL, 0, 120);
-    settle();
-    ASSERT_GT(e->firstVisibleLine(), 100);
-    press(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_TRUE(e->send(QsciScintillaBase::SCI_CALLTIPACTIVE));
-    EXPECT_EQ(e->firstVisibleLine(), 0);
-    e->send(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    // Ctrl+Enter after "str", then Shift+Enter on "size_t": each with the
+    // view scrolled far below the caret first.
+    struct Popup {
+        long caret;
+        Qt::KeyboardModifier key;
+        unsigned active, cancel;
+    };
+    for (const Popup& p : {Popup{14, Qt::ControlModifier, QsciScintillaBase::SCI_AUTOCACTIVE,
+                                 QsciScintillaBase::SCI_AUTOCCANCEL},
+                           Popup{3, Qt::ShiftModifier, QsciScintillaBase::SCI_CALLTIPACTIVE,
+                                 QsciScintillaBase::SCI_CALLTIPCANCEL}}) {
+        e->gotoPos(p.caret);
+        e->send(QsciScintillaBase::SCI_LINESCROLL, 0, 120);
+        settle();
+        ASSERT_GT(e->firstVisibleLine(), 100);
+        press(Qt::Key_Return, p.key);
+        EXPECT_TRUE(e->send(p.active)) << p.caret;
+        EXPECT_EQ(e->firstVisibleLine(), 0) << p.caret;
+        e->send(p.cancel);
+    }
 
     // A view too small for the list, its caret far to the right of a long
     // line scrolled out of sight to the left.
