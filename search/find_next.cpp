@@ -54,7 +54,7 @@ void setFoundCaption(ViewWindow* view) {
         view->setCaption("Found: <" + std::string(searchState.findText) + "> in: " + path);
 }
 
-int FindNext(bool up) {
+int FindNext(bool up, bool emptyAtCaret) {
     ViewWindow* view = currentView();
     if (!view || !view->editor())
         return -1;
@@ -70,7 +70,7 @@ int FindNext(bool up) {
     // before the wrap.
     long pos = -1;
     if (!up)
-        pos = searchRange(editor, text, editor.selectionEnd(), length, true);
+        pos = searchRange(editor, text, editor.selectionEnd(), length, !emptyAtCaret);
     else if (editor.selectionStart() > 0)
         // Up from the character before the selection's start: only a match
         // that ends there or before counts.

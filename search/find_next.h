@@ -11,8 +11,10 @@ class ViewWindow;
 // document when that finds nothing. A match is selected (caret at its end)
 // and the view's caption names the phrase; nothing found shows "Not found".
 // Returns the match position or -1 (also when the user stopped a costly
-// search, which shows nothing).
-int FindNext(bool up);
+// search, which shows nothing). Searching down, an empty match right at the
+// caret is passed over, so that the next one is found, unless
+// `emptyAtCaret` takes it (Replace, which starts at the caret).
+int FindNext(bool up, bool emptyAtCaret = false);
 
 // After a match: the caption becomes "Found: <phrase> in: path" unless the
 // user named the view.

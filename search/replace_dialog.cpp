@@ -154,7 +154,7 @@ void ReplaceDialogCommand(int commandId, QWidget* dialog) {
         } else if (ViewWindow* view = currentView()) {
             const long start = view->editor()->selectionStart();
             view->editor()->setSel(start, start);
-            FindNext(false);
+            FindNext(false, true);
             if (searchState.matchSelected)
                 ReplaceFound();
         }

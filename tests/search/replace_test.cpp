@@ -84,6 +84,18 @@ TEST_F(Replace, ReplaceWithoutASelectedMatchFindsReplacesAndSelectsTheNext) {
     EXPECT_EQ(searchState.matchSelected, 1);
 }
 
+TEST_F(Replace, ReplaceWithAnEmptyMatchAtTheCaretChangesItFirst) {
+    // "^" with the caret at the start: line 1 first, then each line in turn.
+    open(makeFile("l.txt", "l1\nl2\nl3\n"));
+    regex = true;
+    editor().gotoPos(0);
+    inDialog("^", "> ", [](QDialog& d) {
+        click(d, IdReplaceButton);
+        click(d, IdReplaceButton);
+    });
+    EXPECT_EQ(editor().text(), "> l1\n> l2\nl3\n");
+}
+
 TEST_F(Replace, FindThenReplaceUsesTheSelectedMatch) {
     open(makeFile("r.txt", "one two one two"));
     setSearchBuffer(searchState.findText, "two");
