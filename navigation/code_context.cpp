@@ -214,14 +214,17 @@ bool CodeContext::inPythonFunction(long line) const {
         const long indent = indentOf(text);
         if (indent >= limit)
             continue;
+        // The block's keyword: "def" (also after "async"), "class", or other.
         std::string_view code = std::string_view(text).substr(first);
-        if (code.substr(0, 6) == "async ")
-            code = code.substr(code.find_first_not_of(" \t", 6) == std::string_view::npos
-                                   ? code.size()
-                                   : code.find_first_not_of(" \t", 6));
-        if (code.substr(0, 4) == "def " || code.substr(0, 4) == "def\t")
+        const auto keyword = [&code](std::string_view word) {
+            return code.substr(0, word.size()) == word && code.size() > word.size() &&
+                   (code[word.size()] == ' ' || code[word.size()] == '\t');
+        };
+        if (keyword("async"))
+            code = code.substr(std::min(code.size(), code.find_first_not_of(" \t", 5)));
+        if (keyword("def"))
             return true;
-        if (code.substr(0, 6) == "class " || code.substr(0, 6) == "class\t")
+        if (keyword("class"))
             return false;
         limit = indent;
     }

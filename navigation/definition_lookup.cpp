@@ -185,9 +185,9 @@ ViewWindow* startingView(const DocumentRecord* file) {
     ViewWindow* active = activeView();
     if (!file || (active && active->record() == file))
         return active;
-        for (ViewWindow* view : ViewTable)
-            if (view && view->record() == file)
-                return view;
+    for (ViewWindow* view : ViewTable)
+        if (view && view->record() == file)
+            return view;
     return active;
 }
 
@@ -220,7 +220,7 @@ DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, i
                                   std::string_view extension, std::string_view defaultExpression,
                                   ScanMethod method, bool all, bool startingFile) {
     const LanguageGroup group = languageGroup(editor.lexer());
-    const bool matchCase = group == LanguageGroup::CFamily || group == LanguageGroup::Python;
+    const bool matchCase = caseMatters(editor);
     CodeContext context(editor, group == LanguageGroup::CFamily);
     const OccurrenceRules rules{editor,
                                 word,

@@ -179,6 +179,12 @@ char firstBraceOrSemicolon(Stretch& s) {
 // An old-style list of bare parameter names, as in "foo (a, b)", whose types
 // are declared after it, each with its ";".
 bool isListOfNames(std::string_view list) {
+    // Line ends after a name count as blanks.
+    const auto skipSpace = [](std::string_view text) {
+        while (!text.empty() && isSpace(text[0]))
+            text.remove_prefix(1);
+        return text;
+    };
     bool any = false;
     std::string_view rest = list;
     while (!rest.empty()) {
@@ -189,9 +195,7 @@ bool isListOfNames(std::string_view list) {
         if (n == 0 || rest.substr(0, n) == "void")
             return false;
         any = true;
-        rest = trimLeft(rest.substr(n));
-        while (!rest.empty() && isSpace(rest[0]))
-            rest.remove_prefix(1);
+        rest = skipSpace(rest.substr(n));
         if (rest.empty())
             break;
         if (rest[0] != ',')

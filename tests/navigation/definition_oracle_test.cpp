@@ -212,8 +212,7 @@ void DefinitionOracle::measure(const Measure& m) {
                 return m.sampledKinds.find(tag.kind) != std::string::npos;
             }))
             names.push_back(name);
-    const std::vector<std::string>& sample = names;
-    ASSERT_FALSE(sample.empty());
+    ASSERT_FALSE(names.empty());
 
     const auto openStart = std::chrono::steady_clock::now();
     openAll(m.files);
@@ -226,7 +225,7 @@ void DefinitionOracle::measure(const Measure& m) {
     };
     size_t right = 0, wrong = 0, notFound = 0;
     std::ostringstream misses;
-    for (const std::string& name : sample) {
+    for (const std::string& name : names) {
         LookupRecord& record = lookupRecord;
         record.setWord(name);
         record.prototypeMode = 0;
@@ -264,9 +263,9 @@ void DefinitionOracle::measure(const Measure& m) {
         return std::chrono::duration<double>(to - from).count();
     };
 
-    const double rate = static_cast<double>(right) / static_cast<double>(sample.size());
+    const double rate = static_cast<double>(right) / static_cast<double>(names.size());
     std::cout << "[ oracle   ] " << m.label << ": " << m.files.size() << " files, " << names.size()
-              << " defined names, " << sample.size() << " looked up; right " << right << ", wrong "
+              << " defined names, " << names.size() << " looked up; right " << right << ", wrong "
               << wrong << ", not found " << notFound << "; rate " << rate << "; opening "
               << seconds(openStart, lookupStart) << " s, lookups " << seconds(lookupStart, end)
               << " s\n";
@@ -276,7 +275,7 @@ void DefinitionOracle::measure(const Measure& m) {
         std::ofstream out(report, started ? std::ios::app : std::ios::trunc);
         started = true;
         out << "# " << m.label << ": right " << right << ", wrong " << wrong << ", not found "
-            << notFound << " of " << sample.size() << "\n"
+            << notFound << " of " << names.size() << "\n"
             << misses.str();
         EXPECT_TRUE(out.good()) << "could not write " << report;
     }
