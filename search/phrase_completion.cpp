@@ -9,9 +9,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QStringListModel>
 
 #include <algorithm>
@@ -245,6 +248,62 @@ std::vector<std::string> phraseCandidatesPlain(std::string_view phrase, bool cur
     return words;
 }
 
+namespace {
+
+// Keys over the dropped-down list. The list only offers: Return searches for
+// the text as typed unless the user moved to an entry with the keys, so the
+// first row the list shows as current is never taken on its own. An entry
+// chosen with the keys is put in the field by the completer, as is a click.
+class PhraseListKeys : public QObject {
+public:
+    PhraseListKeys(QCompleter* completer, QLineEdit* edit)
+        : QObject(completer), completer_(completer), edit_(edit) {
+        setObjectName(QStringLiteral("phraseListKeys"));
+    }
+
+    // A fresh list: nothing chosen yet.
+    void reset() { chosen_ = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            chosen_ = true;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (chosen_)
+                break;
+            completer_->popup()->hide();
+            // The field takes the key once the list is gone, as if the list
+            // had never been there: the dialog's default button runs.
+            if (edit_) {
+                QCoreApplication::postEvent(
+                    edit_, new QKeyEvent(QEvent::KeyPress, key->key(), key->modifiers()));
+                QCoreApplication::postEvent(
+                    edit_, new QKeyEvent(QEvent::KeyRelease, key->key(), key->modifiers()));
+            }
+            return true;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QCompleter* completer_;
+    QPointer<QLineEdit> edit_;
+    bool chosen_ = false;
+};
+
+} // namespace
+
 void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly) {
     if (!combo || !combo->lineEdit())
         return;
@@ -282,9 +341,17 @@ void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly) {
         popup->setWidget(edit);
         QObject::connect(popup, qOverload<const QString&>(&QCompleter::activated), combo,
                          [combo](const QString& word) { combo->setEditText(word); });
+        new PhraseListKeys(popup, edit);
     }
     if (popup->model() != list)
         popup->setModel(list);
+    // No meta-object of its own: found by name, then its real type.
+    auto* keys = dynamic_cast<PhraseListKeys*>(
+        popup->findChild<QObject*>(QStringLiteral("phraseListKeys")));
+    // Put in front of the completer's own filter, which a new model puts
+    // back in front, so that it sees the keys first.
+    if (keys)
+        popup->popup()->installEventFilter(keys);
     popup->popup()->hide();
 
     const CandidateList words = phraseCandidateList(
@@ -299,6 +366,8 @@ void CompleteFindPhrase(QComboBox* combo, bool currentFileOnly) {
     combo->setEditText(shown);
     edit->setCursorPosition(static_cast<int>(n));
     if (!words.empty()) {
+        if (keys)
+            keys->reset();
         popup->setCompletionPrefix(shown);
         popup->complete();
     }

@@ -125,6 +125,46 @@ TEST_F(PhraseCompletion, TypingInTheFindFieldFillsAndDropsTheList) {
     EXPECT_STREQ(searchState.findText, "");
 }
 
+// Return over the dropped-down list searches for the text as typed; only an
+// entry moved to with the keys replaces it, and the next Return searches.
+TEST_F(PhraseCompletion, ReturnOverTheListSearchesForWhatWasTyped) {
+    openText("t.txt", "beta betamax\ngamma beta\\ngam\n");
+    struct Case {
+        const char* typed;
+        bool moveDown;
+        const char* searched;
+    };
+    for (const Case& c : {Case{"bet", false, "bet"}, Case{"beta\\ngam", false, "beta\\ngam"},
+                          Case{"bet", true, "beta"}}) {
+        prompter.dialog([&c](QDialog& d) {
+            d.show();
+            auto* combo = control<QComboBox>(d, IdFindPhrase);
+            QTest::keyClicks(combo->lineEdit(), c.typed);
+            auto* completer = combo->findChild<QCompleter*>("phraseCompletion");
+            EXPECT_TRUE(completer && completer->popup()->isVisible()) << c.typed;
+            if (!completer)
+                return int(QDialog::Rejected);
+            QWidget* list = completer->popup();
+            if (c.moveDown) {
+                QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Return);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(combo->currentText(), c.searched) << "the entry moved to";
+                EXPECT_FALSE(d.isHidden()) << "choosing an entry does not search yet";
+                QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+            } else {
+                QTest::keyClick(list, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_FALSE(list->isVisible());
+            return d.result();
+        });
+        frame->command(CmdFind);
+        EXPECT_STREQ(searchState.findText, c.searched) << c.typed;
+        EXPECT_TRUE(prompter.exhausted());
+    }
+}
+
 // Real text: headers and Python sources, with characters outside ASCII that
 // fold onto ASCII letters, broken UTF-8 and long lines added.
 std::string realText(std::size_t limit) {
