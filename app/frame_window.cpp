@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/menu_table.h"
+#include "app/more_windows.h"
 #include "app/window_list.h"
 #include "files/disk_changes.h"
 #include "files/open_file.h"
@@ -559,6 +560,9 @@ void FrameWindow::command(int id) {
         return;
     case CmdAbout:
         about();
+        return;
+    case CmdMoreWindows:
+        chooseFromMoreWindows();
         return;
     default:
         break;

@@ -196,6 +196,8 @@ namespace {
 // The views listed in the Window menu, in table order, as it was last filled.
 std::vector<QPointer<ViewWindow>> windowMenuViews;
 const char* const kViewEntry = "quillet32ViewEntry";
+// Views listed in the menu itself; the rest are reached through a dialog.
+constexpr std::size_t kWindowMenuViews = 9;
 
 } // namespace
 
@@ -211,16 +213,26 @@ void fillWindowMenuEntries() {
     }
     windowMenuViews.clear();
     ViewWindow* active = activeView();
+    std::vector<ViewWindow*> listed;
+    int views = 0;
     for (ViewWindow* view : ViewTable) {
         if (!view)
             continue;
+        ++views;
+        if (listed.size() < kWindowMenuViews)
+            listed.push_back(view);
+    }
+    // The active view is always among those listed, in the last place when
+    // it comes later in the table.
+    if (active && std::find(listed.begin(), listed.end(), active) == listed.end())
+        listed.back() = active;
+    for (ViewWindow* view : listed) {
         const int index = static_cast<int>(windowMenuViews.size());
         if (index == 0)
             menu->addSeparator()->setProperty(kViewEntry, true);
         QString text = QFile::decodeName(QByteArray::fromStdString(view->caption()));
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        if (index < 9)
-            text = QStringLiteral("&%1 ").arg(index + 1) + text;
+        text = QStringLiteral("&%1 ").arg(index + 1) + text;
         QAction* a = menu->addAction(text);
         if (view == active) {
             a->setCheckable(true);
@@ -233,13 +245,25 @@ void fillWindowMenuEntries() {
         a->setProperty(kViewEntry, true);
         windowMenuViews.push_back(view);
     }
+    if (views > static_cast<int>(listed.size())) {
+        QAction* more = menu->addAction(QStringLiteral("&More Windows..."));
+        QObject::connect(more, &QAction::triggered, more, [] {
+            if (frameWindow)
+                theFrame()->command(CmdMoreWindows);
+        });
+        more->setProperty(kViewEntry, true);
+    }
 }
 
 void chooseWindowMenuEntry(int index) {
-    if (index < 0 || index >= static_cast<int>(windowMenuViews.size()) || !mdiClient)
+    if (index < 0 || index >= static_cast<int>(windowMenuViews.size()))
         return;
-    ViewWindow* chosen = windowMenuViews[static_cast<size_t>(index)];
-    if (!chosen || std::find(ViewTable.begin(), ViewTable.end(), chosen) == ViewTable.end())
+    activateListedView(windowMenuViews[static_cast<size_t>(index)]);
+}
+
+void activateListedView(ViewWindow* chosen) {
+    if (!chosen || !mdiClient ||
+        std::find(ViewTable.begin(), ViewTable.end(), chosen) == ViewTable.end())
         return;
     // Hidden views are shown for the activation and hidden again after it,
     // all but the chosen one.
@@ -255,8 +279,13 @@ void chooseWindowMenuEntry(int index) {
     for (int slot = 0; slot < kViewSlots; ++slot)
         if (ViewTable[slot] && wasHidden[slot])
             ViewTable[slot]->hide();
-    if (ViewWindow* active = activeView())
+    if (ViewWindow* active = activeView()) {
         active->show();
+        if (active->isMinimized())
+            active->showNormal();
+        if (active->editor())
+            active->editor()->setFocus();
+    }
 }
 
 } // namespace q32

@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace q32 {
 struct DocumentRecord;
+class ViewWindow;
 }
 
 namespace q32 {
@@ -48,6 +49,10 @@ void refreshWindowListEntry(const DocumentRecord* record);
 void selectWindowListEntry(int number);
 // The Window menu's view entries, rebuilt as the menu opens.
 void fillWindowMenuEntries();
+// The Window menu lists at most nine views, the active one among them, and
+// then "More Windows..." when there are more.
 void chooseWindowMenuEntry(int index);
+// Activates a view, hidden or not, and gives its editor the keyboard.
+void activateListedView(ViewWindow* view);
 
 } // namespace q32

@@ -59,6 +59,7 @@ enum Command : int {
     CmdTabWidth8 = 40117,
     CmdAbout = 40118,
     CmdAllWindowsFullSize = 40119,
+    CmdMoreWindows = 40120,
     CmdWindowListFirst = 40200,
     CmdWindowListLast = 40299,
     CmdZoomFirst = 40300, // the command minus this is the percent

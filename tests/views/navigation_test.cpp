@@ -1,11 +1,14 @@
 #include "frame_fixture.h"
 
 #include "views/commands.h"
+#include "app/more_windows.h"
 #include "app/window_list.h"
 #include "views/view_navigation.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QMdiArea>
 #include <QMenu>
 #include <QToolButton>
@@ -180,6 +183,75 @@ TEST_F(Navigation, WindowMenuListsEveryViewByCaption) {
     EXPECT_EQ(texts,
               QStringList({"&1 " + QString::fromStdString(pathIn("one.txt")),
                            "&2 " + QString::fromStdString(pathIn("one.txt")), "&3 [Untitled]"}));
+}
+
+// Twelve files: the menu lists nine views, the active one among them, then
+// "More Windows...", whose filter field and Return pick any view.
+TEST_F(Navigation, WindowMenuListsNineViewsAndTheRestThroughADialog) {
+    for (int i = 1; i <= 12; ++i)
+        open(makeFile("file" + std::to_string(i) + ".c", "x"));
+    settle();
+    ASSERT_EQ(liveViews(), 12);
+    QMenu* menu = frame->menus().topLevel(MenuWindow);
+    auto entries = [menu] {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (a->property("quillet32ViewEntry").isValid() && !a->isSeparator())
+                texts << a->text().section(QLatin1Char('/'), -1);
+        return texts;
+    };
+    const QStringList shown = entries();
+    ASSERT_EQ(shown.size(), 10);
+    EXPECT_EQ(shown[0], "file1.c");
+    EXPECT_EQ(shown[8], "file12.c") << "the active view takes the ninth place";
+    EXPECT_EQ(shown[9], "&More Windows...");
+    EXPECT_TRUE(menu->actions().back()->text() == "&More Windows...");
+
+    // file10 is hidden (another file is shown); the dialog brings it forward.
+    QStringList listed;
+    prompter.dialog([&](QDialog& d) {
+        auto* dialog = dynamic_cast<MoreWindowsDialog*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        d.show();
+        for (int row = 0; row < dialog->list()->count(); ++row)
+            listed << dialog->list()->item(row)->text().section(QLatin1Char('/'), -1);
+        EXPECT_EQ(dialog->list()->currentItem()->text().section(QLatin1Char('/'), -1),
+                  "file12.c");
+        QTest::keyClicks(dialog->filterField(), "LE1");
+        int visible = 0;
+        for (int row = 0; row < dialog->list()->count(); ++row)
+            visible += dialog->list()->item(row)->isHidden() ? 0 : 1;
+        EXPECT_EQ(visible, 4) << "file1, file10, file11, file12";
+        EXPECT_EQ(dialog->list()->currentItem()->text().section(QLatin1Char('/'), -1),
+                  "file12.c") << "the chosen row stays while it matches";
+        QTest::keyClicks(dialog->filterField(), "0");
+        QTest::keyClick(dialog->filterField(), Qt::Key_Return);
+        return d.result();
+    });
+    menu->actions().back()->trigger();
+    EXPECT_TRUE(prompter.exhausted());
+    EXPECT_EQ(listed.size(), 12);
+    ASSERT_NE(active(), nullptr);
+    EXPECT_EQ(active()->caption(), pathIn("file10.c"));
+    EXPECT_TRUE(active()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), active()->editor());
+
+    // Down in the filter field moves the choice; Cancel changes nothing.
+    prompter.dialog([&](QDialog& d) {
+        auto* dialog = dynamic_cast<MoreWindowsDialog*>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        d.show();
+        QTest::keyClick(dialog->filterField(), Qt::Key_Down);
+        EXPECT_EQ(dialog->chosen(), 10);
+        d.reject();
+        return d.result();
+    });
+    frame->command(CmdMoreWindows);
+    EXPECT_EQ(active()->caption(), pathIn("file10.c"));
 }
 
 TEST_F(Navigation, ButtonLabelsShowFileNamesAsTheyAre) {
