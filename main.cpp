@@ -67,6 +67,7 @@ int main(int argc, char* argv[]) {
     }
 
     q32::FrameWindow frame;
+    frame.restoreStoredGeometry();
     // Files handed over by later `quillet32 FILE...` open as if named here.
     q32::openHandedFilesIn(&frame, server);
     frame.show();

@@ -2,6 +2,7 @@
 
 #include "app/window_list.h"
 #include "files/open_file.h"
+#include "files/recent_files.h"
 #include "views/view_window.h"
 
 #include <cstdlib>
@@ -209,8 +210,13 @@ std::string currentFolder() {
 void openCommandLineFiles(const std::vector<std::string>& paths) {
     {
         ViewBatch batch;
-        for (const std::string& path : paths)
+        std::vector<std::string> opened;
+        for (const std::string& path : paths) {
             openFile(path, true);
+            if (isFileShown(path))
+                opened.push_back(path);
+        }
+        rememberRecentFiles(opened);
         // Within the batch: the views are placed once the list has its rows.
         rebuildWindowList();
     }

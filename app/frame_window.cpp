@@ -6,10 +6,12 @@
 #include "app/window_list.h"
 #include "files/disk_changes.h"
 #include "files/open_file.h"
+#include "files/recent_files.h"
 #include "files/session.h"
 #include "languages/language_setup.h"
 #include "platform/prompter.h"
 #include "platform/title_bar_style.h"
+#include "platform/user_settings.h"
 #include "views/commands.h"
 #include "views/document_record.h"
 #include "views/view_navigation.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -36,6 +39,8 @@ static void loadResources() {
 
 namespace q32 {
 namespace {
+
+const char* const kGeometryKey = "frame/geometry";
 
 // The frame's client area: the window-list strip over the MDI area, laid out
 // by hand so that the strip takes as many rows as its buttons need.
@@ -70,6 +75,9 @@ FrameWindow::FrameWindow() {
                 fillWindowMenuEntries();
         });
     }
+
+    if (QMenu* recent = menus_.submenu(CmdRecentFiles))
+        connect(recent, &QMenu::aboutToShow, this, &FrameWindow::fillRecentFiles);
 
     auto* client = new FrameClient(this);
     // The strip shows a few rows at most and scrolls past them, so that the
@@ -446,10 +454,39 @@ bool FrameWindow::closeAllViews() {
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {
-    if (closeAllViews())
+    if (closeAllViews()) {
+        writeSetting(kGeometryKey, saveGeometry());
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
+}
+
+void FrameWindow::restoreStoredGeometry() {
+    // Anything the toolkit cannot read back (or a place on a screen that is
+    // gone, which it moves onto one that is there) leaves the default.
+    const QByteArray stored = readSetting(kGeometryKey);
+    if (!stored.isEmpty())
+        restoreGeometry(stored);
+}
+
+void FrameWindow::fillRecentFiles() {
+    QMenu* menu = menus_.submenu(CmdRecentFiles);
+    if (!menu)
+        return;
+    menu->clear();
+    recentShown_ = recentFiles();
+    if (recentShown_.empty()) {
+        menu->addAction(QStringLiteral("(Empty)"))->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < recentShown_.size(); ++i) {
+        QString text = QFile::decodeName(QByteArray::fromStdString(recentShown_[i]));
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        text = (i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("1&0 ")) + text;
+        const int id = CmdRecentFileFirst + static_cast<int>(i);
+        connect(menu->addAction(text), &QAction::triggered, this, [this, id] { command(id); });
+    }
 }
 
 void FrameWindow::zoom(int percent) {
@@ -504,6 +541,15 @@ void FrameWindow::cascade() {
 void FrameWindow::command(int id) {
     if (id >= CmdWindowListFirst && id <= CmdWindowListLast) {
         selectWindowListEntry(id - CmdWindowListFirst);
+        return;
+    }
+    if (id >= CmdRecentFileFirst && id <= CmdRecentFileLast) {
+        const auto index = static_cast<std::size_t>(id - CmdRecentFileFirst);
+        if (index < recentShown_.size()) {
+            const std::string path = recentShown_[index];
+            openRecentFile(path);
+            rebuildWindowList();
+        }
         return;
     }
     if (id >= CmdZoomFirst && id <= CmdZoomLast) {

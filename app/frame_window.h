@@ -32,6 +32,10 @@ public:
 
     // Every menu command and accelerator arrives here.
     void command(int id);
+    // The size and place kept from the last run, when there is one.
+    void restoreStoredGeometry();
+    // The File menu's Recent Files entries, rebuilt as it opens.
+    void fillRecentFiles();
 
     QMdiArea* mdiArea() const { return mdi_; }
     WindowListStrip* windowList() const { return strip_; }
@@ -92,6 +96,8 @@ private:
     void tile(bool sideBySide);
     void cascade();
     void about();
+
+    std::vector<std::string> recentShown_;
 
     MenuBar menus_;
     QMdiArea* mdi_ = nullptr;

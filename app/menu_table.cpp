@@ -6,8 +6,8 @@ namespace q32 {
 namespace {
 
 using E = MenuEntry;
-constexpr E popup(const char* text) {
-    return {E::Popup, 0, text, false, false};
+constexpr E popup(const char* text, int id = 0) {
+    return {E::Popup, id, text, false, false};
 }
 constexpr E end() {
     return {E::EndPopup, 0, nullptr, false, false};
@@ -27,6 +27,8 @@ constexpr MenuEntry kMenu[] = {
     popup("&File"),
     item(CmdNew, "&New\tCtrl+Shift+N"),
     item(CmdOpen, "&Open...\tCtrl+Shift+O"),
+    popup("Recent &Files", CmdRecentFiles),
+    end(),
     item(CmdSave, "&Save\tCtrl+S"),
     item(CmdSaveAs, "Save &As...\tCtrl+Shift+S"),
     item(CmdSaveAll, "Save A&ll"),

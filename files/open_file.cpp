@@ -2,6 +2,7 @@
 
 #include "files/file_loader.h"
 #include "files/file_messages.h"
+#include "files/recent_files.h"
 #include "languages/language_setup.h"
 #include "platform/file_io.h"
 #include "platform/prompter.h"
@@ -47,9 +48,24 @@ void showOpenDialog() {
     const auto names = prompter().openFileNames(dialog);
     if (!names)
         return;
-    ViewBatch batch;
-    for (const std::string& name : *names)
-        openFile(name, false);
+    std::vector<std::string> opened;
+    {
+        ViewBatch batch;
+        for (const std::string& name : *names) {
+            std::string reason;
+            switch (openFileOrSayWhy(name, false, reason)) {
+            case OpenOutcome::Opened:
+                opened.push_back(name);
+                break;
+            case OpenOutcome::Failed:
+                showFileProblem("Could not open", name, reason);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    rememberRecentFiles(opened);
 }
 
 bool isFileShown(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "files/save_file.h"
 
 #include "files/file_messages.h"
+#include "files/recent_files.h"
 #include "languages/language_setup.h"
 #include "platform/file_save.h"
 #include "platform/prompter.h"
@@ -77,6 +78,7 @@ int saveFile(ViewWindow* view, int askName) {
 
     if (frameWindow)
         frameWindow->setStatus("Saved...", name);
+    rememberRecentFile(name);
     record->modified = 0;
     view->editor()->setSavePoint();
     record->path = name;

@@ -16,6 +16,8 @@ void MenuBar::build(QMenuBar* bar, std::span<const MenuEntry> table,
                                         : stack.back()->addMenu(QString::fromUtf8(e.text));
             if (stack.empty())
                 topLevels_.push_back(menu);
+            if (e.id)
+                submenus_[e.id] = menu;
             stack.push_back(menu);
             break;
         }
@@ -45,6 +47,11 @@ void MenuBar::build(QMenuBar* bar, std::span<const MenuEntry> table,
         }
         }
     }
+}
+
+QMenu* MenuBar::submenu(int id) const {
+    auto it = submenus_.find(id);
+    return it == submenus_.end() ? nullptr : it->second;
 }
 
 QAction* MenuBar::action(int id) const {

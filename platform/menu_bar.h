@@ -15,7 +15,7 @@ namespace q32 {
 struct MenuEntry {
     enum Kind { Popup, EndPopup, Item, Separator };
     Kind kind;
-    int id = 0;                 // command id for items
+    int id = 0;                 // command id for items; for a popup, the id it is found by
     const char* text = nullptr; // with its '&' and its '\t' shortcut label
     bool checked = false;       // initial check mark
     bool checkable = false;     // an option that carries a check mark
@@ -28,6 +28,8 @@ public:
 
     QAction* action(int id) const;
     QMenu* topLevel(int position) const;
+    // A popup given an id in the table (one filled as it opens).
+    QMenu* submenu(int id) const;
 
     void checkMenuItem(int id);
     void uncheckMenuItem(int id);
@@ -41,6 +43,7 @@ public:
 private:
     std::unordered_map<int, QAction*> actions_;
     std::vector<QMenu*> topLevels_;
+    std::unordered_map<int, QMenu*> submenus_;
 };
 
 } // namespace q32

@@ -60,10 +60,13 @@ enum Command : int {
     CmdAbout = 40118,
     CmdAllWindowsFullSize = 40119,
     CmdMoreWindows = 40120,
+    CmdRecentFiles = 40121, // the File menu's popup, filled as it opens
     CmdWindowListFirst = 40200,
     CmdWindowListLast = 40299,
     CmdZoomFirst = 40300, // the command minus this is the percent
     CmdZoomLast = 40499,
+    CmdRecentFileFirst = 40500, // one entry per recent file
+    CmdRecentFileLast = 40509,
     CmdWindowMenuFirst = 50000, // one Window-menu entry per view
 };
 
