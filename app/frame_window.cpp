@@ -3,10 +3,12 @@
 #include "app/about_box.h"
 #include "app/menu_table.h"
 #include "app/more_windows.h"
+#include "app/view_commands.h"
 #include "app/window_list.h"
 #include "files/disk_changes.h"
 #include "files/open_file.h"
 #include "files/recent_files.h"
+#include "files/save_file.h"
 #include "files/session.h"
 #include "languages/language_setup.h"
 #include "platform/prompter.h"
@@ -404,6 +406,10 @@ void FrameWindow::activateInBatch(ViewWindow* view) {
     batchViews_.emplace_back(view);
 }
 
+bool FrameWindow::saveBeforeClose(ViewWindow* view) {
+    return saveFile(view, view->record()->path.empty() ? 1 : 0) != 0;
+}
+
 bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
     // Views that fill the area, or their share of it, keep doing so as the
     // area changes size (the frame resized, the window list taking a row,
@@ -613,8 +619,7 @@ void FrameWindow::command(int id) {
     default:
         break;
     }
-    if (ViewWindow* view = activeView())
-        view->command(id);
+    runViewCommand(activeView(), id);
 }
 
 void FrameWindow::about() {

@@ -30,7 +30,8 @@ public:
     FrameWindow();
     ~FrameWindow() override;
 
-    // Every menu command and accelerator arrives here.
+    // Every menu command and accelerator arrives here: the frame's own are
+    // handled here, the rest go to the active view (app/view_commands.h).
     void command(int id);
     // The size and place kept from the last run, when there is one.
     void restoreStoredGeometry();
@@ -60,6 +61,7 @@ public:
     void endViewBatch() override;
     bool inViewBatch() const override { return batchDepth_ > 0; }
     void activateInBatch(ViewWindow* view) override;
+    bool saveBeforeClose(ViewWindow* view) override;
 
     // Places the strip (as many rows as its buttons need) above the MDI area.
     void layoutFrame();

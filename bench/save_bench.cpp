@@ -2,6 +2,7 @@
 // language stays, so the document is not coloured again) beside the same
 // save followed by the full set-up that used to run after every save.
 #include "app/frame_window.h"
+#include "app/view_commands.h"
 #include "files/open_file.h"
 #include "files/save_file.h"
 #include "languages/language_setup.h"
@@ -40,7 +41,7 @@ void save(benchmark::State& state, bool colourAgain) {
     q32::openFile(path, true);
     q32::ViewWindow* view = q32::activeView();
     for (auto _ : state) {
-        view->command(q32::CmdSave);
+        q32::runViewCommand(view, q32::CmdSave);
         if (colourAgain)
             q32::setupLanguage(view);
     }

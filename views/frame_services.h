@@ -1,7 +1,9 @@
 // What the modules below the frame need of it: the owner of their boxes and
-// dialogs, the menu's check marks, the status bar, the window list, and the
-// rule for which view is active. The frame implements this and registers
-// itself as `frameWindow`; without a frame (tools, pure tests) it is null.
+// dialogs, the menu's check marks, the status bar, the window list, the rule
+// for which view is active, and the saving a closing view asks for (saving
+// is the files' business, above the views). The frame implements this and
+// registers itself as `frameWindow`; without a frame (tools, pure tests) it
+// is null.
 #pragma once
 
 #include <string>
@@ -55,6 +57,11 @@ public:
     virtual void endViewBatch() = 0;
     virtual bool inViewBatch() const = 0;
     virtual void activateInBatch(ViewWindow* view) = 0;
+
+    // The user answered Yes to saving the changes of a view that is closing:
+    // saves its file as Save does, asking for a name when it has none. False
+    // when the file was not saved, and the view stays open.
+    virtual bool saveBeforeClose(ViewWindow* view) = 0;
 
 protected:
     ~FrameServices() = default;

@@ -1,21 +1,10 @@
 #include "views/view_window.h"
 
-#include "files/save_file.h"
-#include "languages/language_setup.h"
-#include "navigation/definition_calltip.h"
-#include "navigation/definition_lookup.h"
-#include "navigation/lookup_dialogs.h"
-#include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "platform/prompter.h"
-#include "search/find_dialog.h"
-#include "search/go_to_line.h"
-#include "search/pair_matching.h"
-#include "search/replace_dialog.h"
 #include "views/commands.h"
 #include "views/frame_services.h"
 #include "views/typing_aids.h"
-#include "views/view_navigation.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -139,7 +128,7 @@ bool ViewWindow::confirmClose() {
     box.owner = frameOwner();
     switch (prompter().message(box)) {
     case BoxAnswer::Yes:
-        return saveFile(this, record_->path.empty() ? 1 : 0) != 0;
+        return frameWindow && frameWindow->saveBeforeClose(this);
     case BoxAnswer::No:
         return true;
     default:
@@ -234,140 +223,6 @@ void ViewWindow::deactivated() {
     }
     if (!detached_)
         refreshMenuState(this);
-}
-
-void ViewWindow::command(int id) {
-    if (detached_)
-        return;
-    switch (id) {
-    case CmdSave:
-        saveFile(this, record_->path.empty() ? 1 : 0);
-        setupLanguageIfChanged(activeView());
-        break;
-    case CmdSaveAs:
-        saveFile(this, 1);
-        setupLanguageIfChanged(activeView());
-        break;
-    case CmdSaveAll:
-        saveAll();
-        break;
-    case CmdCut:
-        editor_->cut();
-        break;
-    case CmdCopy:
-        editor_->copy();
-        break;
-    case CmdPaste:
-        editor_->paste();
-        break;
-    case CmdUndo:
-        editor_->undo();
-        break;
-    case CmdRedo:
-        editor_->redo();
-        break;
-    case CmdClearCalltip:
-        sendToEditor(QsciScintillaBase::SCI_CALLTIPCANCEL);
-        sendToEditor(QsciScintillaBase::SCI_AUTOCCANCEL);
-        break;
-    case CmdMonospacedFont:
-        toggleMonospacedFont();
-        break;
-    case CmdReadOnly:
-        toggleReadOnly(this);
-        break;
-    case CmdWrapLines:
-        toggleWrapLines(this);
-        break;
-    case CmdTabWidth1:
-    case CmdTabWidth2:
-    case CmdTabWidth4:
-    case CmdTabWidth8:
-        setTabWidthCommand(id);
-        break;
-    case CmdCopyToStatusBar:
-        copyToStatusBar();
-        break;
-    case CmdCompleteWord:
-        completeWord();
-        break;
-    case CmdNextBookmark:
-        goToBookmark(true);
-        break;
-    case CmdPreviousBookmark:
-        goToBookmark(false);
-        break;
-    case CmdToggleBookmark:
-        toggleBookmark(-1);
-        break;
-    case CmdClearAllBookmarks:
-        clearAllBookmarks();
-        break;
-    case CmdFullSize:
-        fullSize(this);
-        break;
-    case CmdAllWindowsFullSize:
-        allWindowsFullSize(this);
-        break;
-    case CmdFullWidth:
-        fullWidth(this);
-        break;
-    case CmdOpenNextBelow:
-        openNextBelowCurrentLine(this);
-        break;
-    case CmdScrollUp:
-        scrollLines(this, 1);
-        break;
-    case CmdScrollDown:
-        scrollLines(this, -1);
-        break;
-    case CmdNameWindow:
-        nameWindow(this);
-        break;
-    case CmdFind:
-        findCommand();
-        break;
-    case CmdFindNext:
-        findNextCommand(false);
-        break;
-    case CmdFindPrevious:
-        findNextCommand(true);
-        break;
-    case CmdFindInNewWindow:
-        FindInNewWindow();
-        break;
-    case CmdReplace:
-        replaceCommand();
-        break;
-    case CmdGoTo:
-        goToCommand();
-        break;
-    case CmdPairMatching:
-        pairMatchingCommand();
-        break;
-    case CmdLookupDefinition:
-        lookUpDefinition(0, 1);
-        break;
-    case CmdLookupPrototype:
-        lookUpDefinition(1, 1);
-        break;
-    case CmdShowDefinitionCalltip:
-        showDefinitionCalltip();
-        break;
-    case CmdLookupDialog:
-        lookupDialog();
-        break;
-    case CmdSetDefaultRegexp:
-        defaultExpressionDialog();
-        break;
-    case CmdCalltipsEnabled:
-    case CmdAutoIndentation:
-        if (frameWindow)
-            frameWindow->menus().toggleMenuItem(id);
-        break;
-    default:
-        break;
-    }
 }
 
 ViewWindow* createView(std::optional<QRectF> share) {

@@ -44,9 +44,6 @@ public:
     // Shown, or held hidden to be shown as its batch ends.
     bool isShownOrHeld() const { return isVisible() || showHeld_; }
 
-    // A command the frame passed on to this view.
-    void command(int id);
-
     // Called by the frame as the MDI area activates and deactivates views.
     void activated();
     void deactivated();

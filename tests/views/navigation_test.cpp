@@ -2,6 +2,7 @@
 
 #include "views/commands.h"
 #include "app/more_windows.h"
+#include "app/view_commands.h"
 #include "app/window_list.h"
 #include "views/view_navigation.h"
 
@@ -36,7 +37,7 @@ TEST_F(Navigation, OpenCopySharesTextUndoAndRecord) {
     type("y");
     EXPECT_EQ(first->editor()->text(), "int yx;\n");
     EXPECT_EQ(first->record()->modified, 1);
-    first->command(CmdUndo);
+    runViewCommand(first, CmdUndo);
     EXPECT_EQ(copy->editor()->text(), "int x;\n");
     EXPECT_EQ(first->record()->modified, 0);
 
