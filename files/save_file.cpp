@@ -82,6 +82,8 @@ int saveFile(ViewWindow* view, int askName) {
         showFileProblem("Could not save", name, written.error);
         return 0;
     }
+    if (!written.warning.empty())
+        showFileProblem("Saved", name, written.warning);
 
     if (frameWindow)
         frameWindow->setStatus("Saved...", name);
