@@ -2,6 +2,7 @@
 #include "app/frame_window.h"
 #include "app/lookup_command.h"
 #include "app/single_instance.h"
+#include "files/interrupted_saves.h"
 
 #include <QApplication>
 
@@ -72,6 +73,9 @@ int main(int argc, char* argv[]) {
     q32::openHandedFilesIn(&frame, server);
     frame.show();
     QApplication::processEvents(); // the frame's layout, so that views open at its full size
+    // Saves a killed or crashed run left unfinished are offered back before
+    // any file is read.
+    q32::repairInterruptedSaves();
     q32::openCommandLineFiles(paths);
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "app/frame_window.h"
 #include "app/window_list.h"
+#include "files/interrupted_saves.h"
 #include "files/open_file.h"
 #include "navigation/definition_lookup.h"
 #include "platform/prompter.h"
@@ -63,6 +64,12 @@ void prepareLookupCommand() {
 int runLookupCommand(const std::string& name, bool prototype, const std::vector<std::string>& paths,
                      std::ostream& out, std::ostream& err, bool all) {
     StreamPrompter notices;
+    // Nobody can answer whether a damaged file is to be restored: it is left
+    // as it is, and so is the copy of its old contents.
+    allowRepairQuestions(false);
+    struct AllowAgain {
+        ~AllowAgain() { allowRepairQuestions(true); }
+    } allowAgain;
     FrameWindow frame;
     frame.show(); // on the platform the caller chose; views open as they do for the user
     QApplication::processEvents();

@@ -19,6 +19,25 @@ struct Place {
     long firstLine;
 };
 
+std::string goneText(const DocumentRecord& record) {
+    return record.path +
+           (record.modified
+                ? "\n\nThis file is no longer on disk: another program deleted, moved or renamed "
+                  "it, and this document has unsaved changes. Keep it open? Saving it will "
+                  "create it anew; No closes it."
+                : "\n\nThis file is no longer on disk: another program deleted, moved or renamed "
+                  "it. Keep it open? Saving it will create it anew; No closes it.");
+}
+
+// Closes every view of the record, as the user would one by one: the last
+// one asks about unsaved changes.
+void closeViewsOf(DocumentRecord* record) {
+    std::vector<ViewWindow*> views;
+    forEachViewOf(record, [&](ViewWindow* v) { views.push_back(v); });
+    for (ViewWindow* v : views)
+        v->close();
+}
+
 } // namespace
 
 void checkFilesChangedOnDisk() {
@@ -40,7 +59,16 @@ void checkFilesChangedOnDisk() {
             continue;
         checked.push_back(record);
         const FileStamp now = stampOf(record->path);
-        if (!now.known || sameStamp(now, record->diskStamp) || sameStamp(now, record->noticedStamp))
+        if (!now.known) {
+            if (!record->goneNoticed && fileIsGone(record->path)) {
+                record->goneNoticed = true;
+                if (askAboutFile(goneText(*record)) == BoxAnswer::No && ViewTable[slot] == view)
+                    closeViewsOf(record);
+            }
+            continue;
+        }
+        record->goneNoticed = false; // back, and told of as changed if it is
+        if (sameStamp(now, record->diskStamp) || sameStamp(now, record->noticedStamp))
             continue;
         record->noticedStamp = now;
         const std::string text =
@@ -92,6 +120,7 @@ bool reloadFromDisk(ViewWindow* view) {
     record->modified = 0;
     record->diskStamp = file.stamp();
     record->noticedStamp = FileStamp{};
+    record->goneNoticed = false;
     editor->setReadOnly(readOnly);
     for (const Place& p : places) {
         Editor* e = p.view->editor();

@@ -7,10 +7,11 @@ namespace q32 {
 class ViewWindow;
 
 // Every file shown in a view whose file on disk is no longer the one read
-// or written here (another size, time or inode) is named in a question
-// offering to reload it; a document with unsaved changes says so in the
-// question. Each change is asked about once; a file that is gone is left
-// alone (saving writes it again).
+// or written here (another size, time, inode or inode change time) is named
+// in a question offering to reload it; a document with unsaved changes says
+// so in the question. A file that is no longer on disk is named in a
+// question offering to keep it open (saving creates it anew) or to close it.
+// Each change is asked about once.
 void checkFilesChangedOnDisk();
 
 // Reads the view's file again into its document, for every view of it: no

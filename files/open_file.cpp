@@ -2,10 +2,13 @@
 
 #include "files/file_loader.h"
 #include "files/file_messages.h"
+#include "files/interrupted_saves.h"
 #include "files/recent_files.h"
 #include "languages/language_setup.h"
 #include "platform/file_io.h"
+#include "platform/file_save.h"
 #include "platform/prompter.h"
+#include "platform/save_leftovers.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
 
@@ -97,6 +100,15 @@ OpenOutcome openFileOrSayWhy(const std::string& path, bool quiet, std::string& r
         if (prompter().message(box) != BoxAnswer::Yes)
             return OpenOutcome::Skipped;
     }
+
+    // A save of this file that a dead process left unfinished is offered
+    // back first, so that what is read is what the user chose; and what dead
+    // processes' saves left in its folder goes.
+    repairInterruptedSavesOf(path);
+    const std::string target = inspectSaveTarget(path).path;
+    const size_t slash = target.rfind('/');
+    if (slash != std::string::npos)
+        sweepSaveLeftovers(slash == 0 ? std::string("/") : target.substr(0, slash));
 
     // Opened before the view is made, without blocking: a named pipe or a
     // device is refused at once, and the size is known for the question.

@@ -26,6 +26,14 @@ bool confirmOverwrite(const DocumentRecord& record, const std::string& name,
             return false;
         options.overwriteReadOnly = true;
     }
+    // Another program deleted the file (or moved it away) since it was read
+    // or written here: it is not made again without a word.
+    if (name == record.path && record.diskStamp.known && !target.exists &&
+        askAboutFile(name +
+                     "\n\nThis file is no longer on disk: another program deleted, moved or "
+                     "renamed it since it was opened or last saved here. Create it anew with this "
+                     "document?") != BoxAnswer::Yes)
+        return false;
     // Another program rewrote or replaced the file since it was read or
     // written here: its bytes are not thrown away silently.
     if (name == record.path && record.diskStamp.known && target.stamp.known &&
@@ -75,6 +83,8 @@ int saveFile(ViewWindow* view, int askName) {
         showFileProblem("Could not save", name, written.error);
         return 0;
     }
+    if (!written.warning.empty())
+        showFileProblem("Saved", name, written.warning);
 
     if (frameWindow)
         frameWindow->setStatus("Saved...", name);
@@ -84,6 +94,7 @@ int saveFile(ViewWindow* view, int askName) {
     record->path = name;
     record->diskStamp = written.stamp;
     record->noticedStamp = FileStamp{};
+    record->goneNoticed = false;
     // Views named after the old path, or untitled, follow the new name; a
     // name the user gave stays.
     forEachViewOf(record, [&](ViewWindow* v) {

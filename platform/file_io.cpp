@@ -22,14 +22,18 @@ FileStamp stampFrom(const struct stat& st) {
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
     stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
     return stamp;
 }
 
 } // namespace
 
 bool sameStamp(const FileStamp& a, const FileStamp& b) {
+    const auto same = [](const timespec& x, const timespec& y) {
+        return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+    };
     return a.known == b.known && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+           same(a.modified, b.modified) && same(a.changed, b.changed);
 }
 
 FileStamp stampOf(const std::string& path) {
@@ -40,6 +44,11 @@ FileStamp stampOf(const std::string& path) {
 FileStamp stampOfDescriptor(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
+bool fileIsGone(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::string notRegularReason(mode_t mode) {

@@ -22,19 +22,25 @@ struct FileResult {
 
 // What says whether a file on disk is still the one we read or wrote: its
 // device and inode (replaced by another file), size and modification time
-// (rewritten in place).
+// (rewritten in place), and the inode's change time, which the kernel sets
+// on every write and which, unlike the modification time, no program can
+// put back.
 struct FileStamp {
     bool known = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
+    timespec changed{};
 };
 bool sameStamp(const FileStamp& a, const FileStamp& b);
 // The stamp of the file a path names now (links followed); unknown when it
 // cannot be examined (gone, for instance).
 FileStamp stampOf(const std::string& path);
 FileStamp stampOfDescriptor(int fd);
+// Whether nothing is at path any more (or its folder is gone), as against a
+// file that is there but cannot be examined.
+bool fileIsGone(const std::string& path);
 
 // Why a file that exists cannot be read or written as a text file: the
 // system's text for a folder, a sentence of ours for a named pipe, a device

@@ -1,5 +1,6 @@
 #include "platform/file_save.h"
 
+#include "platform/save_leftovers.h"
 #include "platform/save_parts.h"
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +24,7 @@ struct Fault {
 };
 
 struct Faults {
-    std::array<Fault, 6> at{};
+    std::array<Fault, 7> at{};
     bool kill = false;
     size_t killAfter = 0;
     bool noUnnamedTempFiles = false;
@@ -62,19 +64,22 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+// A hidden name for the new file in folder, tagged with this process, so
+// that a later run can remove it should this one die before the rename.
 std::string randomName(const std::string& folder) {
     static std::mt19937_64 random{std::random_device{}()};
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = folder + "/.quillet32-save-";
+    std::string suffix;
     for (int i = 0; i < 12; ++i)
-        name += letters[random() % (sizeof letters - 1)];
-    return name;
+        suffix += letters[random() % (sizeof letters - 1)];
+    return taggedSaveFileName(folder, suffix);
 }
 
 // A new file in folder for the new bytes: unnamed where the file system
-// allows (nothing is left if the process dies), named and hidden otherwise.
-// Returns the descriptor, or -1 with errno set; `named` gets the name when
-// the file has one.
+// allows (nothing is left if the process dies), named, hidden and tagged
+// otherwise. Locked while this process lives, so that no other run takes it
+// for a dead one's. Returns the descriptor, or -1 with errno set; `named`
+// gets the name when the file has one.
 int createTempFile(const std::string& folder, mode_t mode, std::string& named) {
     named.clear();
     int err = 0;
@@ -84,17 +89,20 @@ int createTempFile(const std::string& folder, mode_t mode, std::string& named) {
     }
     if (!faults.noUnnamedTempFiles) {
         const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (fd >= 0)
+        if (fd >= 0) {
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
+        }
         // The file system has no unnamed files: use a named one. Refusals
         // of the folder itself are the caller's to handle.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return -1;
     }
-    std::string name = folder + "/.quillet32-save-XXXXXX";
+    std::string name = taggedSaveFileName(folder, "XXXXXX");
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
         named = name;
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
         ::fchmod(fd, mode);
     }
     return fd;
@@ -149,6 +157,9 @@ Replaced replaceFile(const std::string& target, bool exists, const struct stat& 
         result = save_parts::failure(err);
         return Replaced::Failed;
     }
+    // Writing cleared the set-user-ID and set-group-ID bits that
+    // carryMetadata gave the new file: set now, with the bytes on disk.
+    const std::string warning = exists ? save_parts::putBackIdBits(fd, old.st_mode) : std::string();
     if (named.empty() && !linkUnnamed(fd, folder, named)) {
         const int err = errno;
         discard();
@@ -174,6 +185,7 @@ Replaced replaceFile(const std::string& target, bool exists, const struct stat& 
         return Replaced::Failed;
     }
     result.ok = true;
+    result.warning = warning;
     return Replaced::Done;
 }
 
@@ -245,8 +257,37 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-int syncFolder(const std::string& folder) {
-    if (int err = 0; faultArmed(FaultAt::FolderSync, err))
+std::string putBackIdBits(int fd, mode_t oldMode) {
+    const mode_t wanted = oldMode & 07777;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return {};
+    if ((now.st_mode & 07777) != wanted) {
+        if (::fchmod(fd, wanted) == 0)
+            (void)::fsync(fd);
+        if (::fstat(fd, &now) != 0)
+            return {};
+    }
+    // Check what the file really is now: the kernel refuses the bits to
+    // anyone but the file's owner (and the set-group-ID bit to an owner
+    // outside its group).
+    const mode_t lost = wanted & ~now.st_mode & 06000;
+    if (lost == 0)
+        return {};
+    const bool both = lost == 06000;
+    const std::string bits = both                  ? "set-user-ID and set-group-ID bits"
+                             : (lost & 04000) != 0 ? "set-user-ID bit"
+                                                   : "set-group-ID bit";
+    const char* them = both ? "them" : "it";
+    return "The file was saved, but the system cleared its " + bits +
+           ": it does so when "
+           "someone other than the file's owner writes the file, and only the owner (or root) "
+           "can set " +
+           them + " again.";
+}
+
+int syncFolder(const std::string& folder, FaultAt fault) {
+    if (int err = 0; faultArmed(fault, err))
         return err;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -291,6 +332,9 @@ SaveResult writeWholeFile(const std::string& path, std::string_view bytes,
     int err = 0;
     if (save_parts::faultArmed(FaultAt::Write, err))
         return save_parts::failure(err);
+
+    // What dead processes' saves left beside the file goes first.
+    sweepSaveLeftovers(save_parts::folderOf(target.path));
 
     struct stat old {};
     const bool exists = target.exists && ::stat(target.path.c_str(), &old) == 0;

@@ -7,7 +7,9 @@
 // Where that would change what the file is (another owner or group, split
 // hard links, attributes that cannot be carried) or where the folder refuses
 // the new file or the rename, the file is rewritten in place instead, safely:
-// its old bytes are first copied to the user's cache folder, the room for the
+// its old bytes are first copied to the user's cache folder (and described
+// there, so that a later run can put them back if this one dies midway:
+// kept_copies.h), the room for the
 // new bytes is reserved so that a full disk fails before anything changes,
 // the old bytes are put back if writing fails, and the copy goes only once
 // the new bytes are on disk.
@@ -40,6 +42,9 @@ struct SaveResult : FileResult {
     FileStamp stamp;      // of the file as written
     bool inPlace = false; // written in place rather than replaced
     std::string keptCopy; // where the old bytes were left after a failure, if anywhere
+    // Saved, but with something the user should know: the system dropped
+    // the file's set-user-ID or set-group-ID bit.
+    std::string warning;
 };
 
 // Writes bytes to path (through symbolic links) as described above.
@@ -53,12 +58,13 @@ std::string keptCopyFolder();
 // Test hooks. A fault makes the file layer fail as a full disk or a dying
 // process would; clearFileFaults() removes every fault.
 enum class FaultAt {
-    Write,    // writing the new bytes: fails after `afterBytes` (0: when the file is opened)
-    Reserve,  // reserving room for the new bytes of an in-place save
-    Restore,  // putting the old bytes back after an in-place write failed
-    Rename,   // putting the new file in the old one's place
-    TempFile,   // creating the new file beside the old one
-    FolderSync, // syncing the folder after the rename
+    Write,          // writing the new bytes: fails after `afterBytes` (0: when the file is opened)
+    Reserve,        // reserving room for the new bytes of an in-place save
+    Restore,        // putting the old bytes back after an in-place write failed
+    Rename,         // putting the new file in the old one's place
+    TempFile,       // creating the new file beside the old one
+    FolderSync,     // syncing the folder after the rename
+    CopyFolderSync, // syncing the cache folder after keeping a copy of the old bytes
 };
 void injectFault(FaultAt where, int errnoValue, size_t afterBytes = 0);
 // The process kills itself (SIGKILL) once `afterBytes` new bytes are written.

@@ -26,6 +26,7 @@ struct DocumentRecord {
     int windowNumber = -1;          // place in the window list; -1 until first listed
     FileStamp diskStamp;            // the file as last read or written here
     FileStamp noticedStamp;         // a change on disk the user was already told of
+    bool goneNoticed = false;       // the user was told the file is no longer on disk
 };
 
 constexpr int kViewSlots = 400;

@@ -29,7 +29,9 @@ ChildEnd runInChild(const std::function<int()>& fn) {
         ::_exit(fn());
     if (pid < 0)
         return {};
-    return waitFor(pid);
+    ChildEnd end = waitFor(pid);
+    end.pid = pid;
+    return end;
 }
 
 ChildEnd runAsUnprivilegedUser(const std::function<int()>& fn) {

@@ -12,6 +12,7 @@ struct ChildEnd {
     bool exited = false; // ended by _exit with `code`
     int code = -1;
     int signal = 0; // killed by this signal
+    pid_t pid = 0;  // the child's process id, which names what it left on disk
 };
 
 // Runs fn in a forked child, which ends with fn's result as exit code.

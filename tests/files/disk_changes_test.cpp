@@ -6,11 +6,13 @@
 #include "views/commands.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace q32::test {
 namespace {
@@ -77,7 +79,7 @@ TEST_F(DiskChanges, AReplacedFileCountsAsChanged) {
 }
 
 // Back at the front, the editor names each changed file once and offers to
-// reload it; an unchanged file, or one that is gone, is not mentioned.
+// reload it; an unchanged file is not mentioned.
 TEST_F(DiskChanges, ChangedFilesAreOfferedForReloadOnce) {
     const std::string a = makeFile("a.txt", "a one\na two\na three\n");
     const std::string b = makeFile("b.txt", "b\n");
@@ -90,7 +92,6 @@ TEST_F(DiskChanges, ChangedFilesAreOfferedForReloadOnce) {
     open(b);
     open(c);
     rewrite(a, "A ONE\nA TWO\nA THREE\nA FOUR\n");
-    std::remove(c.c_str());
 
     prompter.answer(BoxAnswer::Yes);
     checkFilesChangedOnDisk();
@@ -156,6 +157,97 @@ TEST_F(DiskChanges, AFailedReloadKeepsTheDocument) {
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].caption, "Could not open");
     EXPECT_EQ(view->editor()->text(), "kept\n");
+}
+
+// Another program rewrites the file in place with as many bytes and puts
+// its modification time back: the inode's change time still tells, both
+// at the front and at save.
+TEST_F(DiskChanges, ASameSizeRewriteWithTheOldTimePutBackIsNoticed) {
+    const std::string path = makeFile("same.txt", "ours\n");
+    ViewWindow* view = open(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "THEM", 4, 0), 4);
+    ::close(fd);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+    prompter.answer(BoxAnswer::No);
+    checkFilesChangedOnDisk();
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes()[0].text,
+              path + "\n\nThis file was changed on disk by another program. Reload it?");
+    type("x");
+    prompter.answer(BoxAnswer::No);
+    frame->command(CmdSave);
+    ASSERT_EQ(prompter.boxes().size(), 2u);
+    EXPECT_EQ(prompter.boxes()[1].text, path + kChangedQuestion);
+    EXPECT_EQ(readFile(path), "THEM\n");
+    EXPECT_EQ(view->record()->modified, 1);
+}
+
+// A file deleted on disk is told of once, back at the front; kept open,
+// saving it asks before creating it anew.
+TEST_F(DiskChanges, AFileGoneFromDiskIsToldOfAndCreatedAnewOnlyWhenAsked) {
+    const std::string path = makeFile("gone.txt", "still here\n");
+    ViewWindow* view = open(path);
+    std::remove(path.c_str());
+    prompter.answer(BoxAnswer::Yes);
+    checkFilesChangedOnDisk();
+    checkFilesChangedOnDisk();
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes()[0].text,
+              path + "\n\nThis file is no longer on disk: another program deleted, moved or "
+                     "renamed it. Keep it open? Saving it will create it anew; No closes it.");
+    EXPECT_EQ(prompter.boxes()[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(active(), view);
+
+    const std::string atSave =
+        path + "\n\nThis file is no longer on disk: another program deleted, moved or renamed "
+               "it since it was opened or last saved here. Create it anew with this document?";
+    prompter.answer(BoxAnswer::No);
+    frame->command(CmdSave);
+    ASSERT_EQ(prompter.boxes().size(), 2u);
+    EXPECT_EQ(prompter.boxes()[1].text, atSave);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    prompter.answer(BoxAnswer::Yes);
+    frame->command(CmdSave);
+    EXPECT_EQ(prompter.boxes().size(), 3u);
+    EXPECT_EQ(readFile(path), "still here\n");
+    checkFilesChangedOnDisk(); // there again, as saved here
+    EXPECT_EQ(prompter.boxes().size(), 3u);
+}
+
+// No closes the gone file's views; unsaved changes are asked about first,
+// as with any close.
+TEST_F(DiskChanges, AGoneFileClosesWhenTheUserSaysSo) {
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        prompter.clearRecord();
+        const std::string path = makeFile("closing.txt", "text\n");
+        open(path);
+        frame->command(CmdOpenCopy);
+        settle();
+        if (modified)
+            type("edit ");
+        std::remove(path.c_str());
+        prompter.answer(BoxAnswer::No);
+        if (modified)
+            prompter.answer(BoxAnswer::No); // do not save the changes
+        checkFilesChangedOnDisk();
+        settle();
+        ASSERT_EQ(prompter.boxes().size(), modified ? 2u : 1u);
+        EXPECT_NE(prompter.boxes()[0].text.find(modified ? "and this document has unsaved changes"
+                                                         : "renamed it. Keep it open?"),
+                  std::string::npos);
+        if (modified) {
+            EXPECT_EQ(prompter.boxes()[1].text, "Save changes to \"" + path + "\" before closing?");
+        }
+        EXPECT_EQ(liveViews(), 0);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    }
 }
 
 // The check runs when the frame becomes the active window again.

@@ -192,6 +192,24 @@ TEST_F(FileRead, StampsTellRewrittenAndReplacedFiles) {
     EXPECT_FALSE(sameStamp(second, third));
 
     EXPECT_FALSE(stampOf(path("missing")).known);
+    EXPECT_TRUE(fileIsGone(path("missing")));
+    EXPECT_TRUE(fileIsGone(path("missing/below")));
+    EXPECT_FALSE(fileIsGone(p));
+
+    // Rewritten in place, same size, its modification time put back: only
+    // the inode's change time, which no program can set back, tells.
+    const FileStamp fourth = stampOf(p);
+    const int fd = ::open(p.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "TWO", 3, 0), 3);
+    ::close(fd);
+    const timespec back[2] = {{0, UTIME_OMIT}, fourth.modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), back, 0), 0);
+    const FileStamp fifth = stampOf(p);
+    EXPECT_EQ(fifth.size, fourth.size);
+    EXPECT_EQ(fifth.modified.tv_sec, fourth.modified.tv_sec);
+    EXPECT_EQ(fifth.modified.tv_nsec, fourth.modified.tv_nsec);
+    EXPECT_FALSE(sameStamp(fourth, fifth));
 }
 
 } // namespace

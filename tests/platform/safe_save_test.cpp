@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "file_helpers.h"
 #include "platform/file_save.h"
+#include "platform/save_leftovers.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -46,8 +47,15 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                        QDir::Name);
     }
-    // The copies of old bytes that in-place saves left in the cache folder.
+    // The copies of old bytes that in-place saves left in the cache folder
+    // (without their descriptions).
     QStringList keptCopies() const {
+        QStringList copies = cacheEntries();
+        copies.removeIf([](const QString& name) { return name.endsWith(".about"); });
+        return copies;
+    }
+    // Everything in the cache folder: copies and their descriptions.
+    QStringList cacheEntries() const {
         return QDir(QString::fromStdString(keptCopyFolder()))
             .entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
@@ -73,7 +81,7 @@ TEST_F(SafeSave, ReplacingKeepsEveryByteAndLeavesNothingBehind) {
     EXPECT_NE(statOf(p).st_ino, before) << "replaced by a new file";
     EXPECT_TRUE(sameStamp(r.stamp, stampOf(p)));
     EXPECT_EQ(entries(), QStringList{"a.txt"});
-    EXPECT_TRUE(keptCopies().isEmpty());
+    EXPECT_TRUE(cacheEntries().isEmpty());
 }
 
 // A save killed midway (a crash, kill -9) leaves the old file whole, and,
@@ -96,8 +104,13 @@ TEST_F(SafeSave, KilledMidwayLeavesTheOldFileAndNoLitter) {
             EXPECT_EQ(names, QStringList{"killed.txt"});
         } else {
             ASSERT_EQ(names.size(), 2) << names.join(",").toStdString();
-            EXPECT_TRUE(names[0].startsWith(".quillet32-save-"));
-            QFile::remove(dir.path() + "/" + names[0]);
+            const QString tag = QString(".quillet32-save-%1-%2-")
+                                    .arg(end.pid)
+                                    .arg(QString::fromStdString(currentBootId()));
+            EXPECT_TRUE(names[0].startsWith(tag)) << names[0].toStdString();
+            // The next save in the folder removes what the dead process left.
+            ASSERT_TRUE(writeWholeFile(p, kOld).ok);
+            EXPECT_EQ(entries(), QStringList{"killed.txt"});
         }
     }
 }
@@ -115,7 +128,7 @@ TEST_F(SafeSave, HardLinkedFilesAreWrittenInPlace) {
     EXPECT_EQ(statOf(p).st_ino, inode);
     EXPECT_EQ(statOf(p).st_nlink, 2u);
     EXPECT_TRUE(sameStamp(r.stamp, stampOf(p)));
-    EXPECT_TRUE(keptCopies().isEmpty()) << "the copy goes once the new bytes are on disk";
+    EXPECT_TRUE(cacheEntries().isEmpty()) << "the copy goes once the new bytes are on disk";
     EXPECT_EQ(entries(), (QStringList{"one.txt", "two.txt"}));
 }
 
@@ -132,6 +145,10 @@ TEST_F(SafeSave, InPlaceKilledMidwayKeepsACopyOfTheOldBytes) {
     EXPECT_EQ(end.signal, SIGKILL);
     ASSERT_EQ(keptCopies().size(), 1);
     EXPECT_TRUE(keptCopies()[0].startsWith("one.txt."));
+    // Named after the dead process, and described once whole.
+    EXPECT_TRUE(keptCopies()[0].contains(
+        QString(".q32-%1-%2-").arg(end.pid).arg(QString::fromStdString(currentBootId()))));
+    EXPECT_EQ(cacheEntries(), (QStringList{keptCopies()[0], keptCopies()[0] + ".about"}));
     EXPECT_EQ(slurp(keptCopy(0)), kOld);
     EXPECT_EQ(statOf(keptCopy(0)).st_mode & 0777, 0600u) << "private to the user";
 }
@@ -147,7 +164,7 @@ TEST_F(SafeSave, InPlaceOnAFullDiskFailsBeforeChangingAnything) {
     EXPECT_EQ(r.error, std::strerror(ENOSPC));
     EXPECT_EQ(slurp(p), kOld);
     EXPECT_EQ(statOf(p).st_size, off_t(kOld.size()));
-    EXPECT_TRUE(keptCopies().isEmpty());
+    EXPECT_TRUE(cacheEntries().isEmpty());
 }
 
 // Writing fails midway: the old bytes go back, and the copy with them; if
@@ -161,7 +178,7 @@ TEST_F(SafeSave, InPlaceWriteFailureRestoresOrSaysWhereTheCopyIs) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, std::string(std::strerror(EIO)) + ". The file was left as it was.");
     EXPECT_EQ(slurp(p), kOld);
-    EXPECT_TRUE(keptCopies().isEmpty());
+    EXPECT_TRUE(cacheEntries().isEmpty());
     EXPECT_TRUE(r.keptCopy.empty());
 
     injectFault(FaultAt::Restore, EIO);
@@ -190,7 +207,7 @@ TEST_F(SafeSave, RefusedNewFileOrRenameFallsBackToInPlace) {
         EXPECT_EQ(slurp(p), kNew);
         EXPECT_EQ(statOf(p).st_ino, inode);
         EXPECT_EQ(entries(), QStringList{"r.txt"});
-        EXPECT_TRUE(keptCopies().isEmpty());
+        EXPECT_TRUE(cacheEntries().isEmpty());
     }
     // A new file in such a folder cannot be written at all.
     injectFault(FaultAt::TempFile, EACCES);
@@ -313,7 +330,7 @@ TEST_F(SafeSave, ARealFullDiskNeverCostsTheOldFile) {
         EXPECT_EQ(r.error, std::strerror(ENOSPC)) << "hard linked: " << hardLinked;
         EXPECT_EQ(r.inPlace, hardLinked);
         EXPECT_EQ(slurp(p), kOld);
-        EXPECT_TRUE(keptCopies().isEmpty());
+        EXPECT_TRUE(cacheEntries().isEmpty());
     }
     EXPECT_EQ(QDir(QString::fromStdString(mountPoint))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace q32 {
 namespace {
@@ -48,7 +49,8 @@ protected:
         return f;
     }
     // The unprivileged user saves `bytes` to p; the child's exit code says
-    // how: 0 saved, 1 failed, 2 saved but not in place.
+    // how: 0 saved, 1 failed, 2 saved but not in place. `error` gets the
+    // reason of a failure, or the warning of a save.
     int saveAsUnprivilegedUser(const std::string& p, const std::string& bytes,
                                std::string* error = nullptr) {
         int pipeEnds[2];
@@ -56,7 +58,8 @@ protected:
         const test::ChildEnd end = test::runAsUnprivilegedUser([&] {
             ::close(pipeEnds[0]);
             const SaveResult r = writeWholeFile(p, bytes);
-            (void)!::write(pipeEnds[1], r.error.data(), r.error.size());
+            const std::string& text = r.ok ? r.warning : r.error;
+            (void)!::write(pipeEnds[1], text.data(), text.size());
             return r.ok ? (r.inPlace ? 0 : 2) : 1;
         });
         ::close(pipeEnds[1]);
@@ -130,6 +133,51 @@ TEST_F(SavePrivileges, RootKeepsAnotherUsersSetGroupIdFile) {
     EXPECT_EQ(statOf(p).st_mode & 07777, 02755u);
     EXPECT_EQ(statOf(p).st_uid, kUnprivilegedUser);
     EXPECT_EQ(statOf(p).st_gid, kUnprivilegedGroup);
+}
+
+// The owner's set-user-ID program keeps both bits whichever way it is
+// saved: writing clears them, so they are set again once the bytes are on
+// disk. Someone else's can only lose them (the kernel clears them, and
+// refuses to set them again), and the save says so.
+TEST_F(SavePrivileges, SetIdBitsSurviveTheOwnersSaveAndTheirLossIsTold) {
+    const std::string own = folder("own", 0755);
+    ASSERT_EQ(::chown(own.c_str(), kUnprivilegedUser, kUnprivilegedGroup), 0);
+    struct Case {
+        const char* what;
+        std::string file;
+        bool hardLinked;
+        uid_t owner;
+        mode_t mode;
+        int how; // saveAsUnprivilegedUser's exit code
+        mode_t after;
+        std::string warning;
+    };
+    const std::string nonOwnerWarning =
+        "The file was saved, but the system cleared its set-user-ID and set-group-ID bits: it "
+        "does so when someone other than the file's owner writes the file, and only the owner "
+        "(or root) can set them again.";
+    const std::vector<Case> cases = {
+        {"owner, replaced", own + "/tool", false, kUnprivilegedUser, 06755, 2, 06755, ""},
+        {"owner, in place", own + "/linked-tool", true, kUnprivilegedUser, 06755, 0, 06755, ""},
+        {"another user's, in place", folder("shared", 01777) + "/root-tool", false, 0, 06777, 0,
+         0777, nonOwnerWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.file, "#!/bin/sh\necho old\n");
+        if (c.hardLinked) {
+            ASSERT_EQ(::link(c.file.c_str(), (c.file + ".second").c_str()), 0);
+        }
+        ASSERT_EQ(::chown(c.file.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
+        std::string warning;
+        EXPECT_EQ(saveAsUnprivilegedUser(c.file, "#!/bin/sh\necho new\n", &warning), c.how)
+            << warning;
+        EXPECT_EQ(slurp(c.file), "#!/bin/sh\necho new\n");
+        EXPECT_EQ(statOf(c.file).st_mode & 07777, c.after);
+        EXPECT_EQ(statOf(c.file).st_uid, c.owner);
+        EXPECT_EQ(warning, c.warning);
+    }
 }
 
 // A file whose mode forbids writing: root writes it only when told to, and
