@@ -3,6 +3,8 @@
 #include "app/lookup_command.h"
 #include "app/single_instance.h"
 #include "files/interrupted_saves.h"
+#include "files/journal_recovery.h"
+#include "files/recovery_keeper.h"
 
 #include <QApplication>
 
@@ -76,6 +78,12 @@ int main(int argc, char* argv[]) {
     // Saves a killed or crashed run left unfinished are offered back before
     // any file is read.
     q32::repairInterruptedSaves();
+    // Unsaved work of an editor that crashed or was killed is offered back,
+    // and this one's is journaled from now on.
+    q32::startRecoveryJournals();
+    q32::offerRecovery();
     q32::openCommandLineFiles(paths);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    q32::stopRecoveryJournals();
+    return status;
 }

@@ -186,9 +186,16 @@ void Editor::updateModificationMask() {
     // The mask is tested against the whole modification type, so leaving
     // out the insert and delete bits is not enough: a change also carries
     // "performed by the user/undo/redo" bits. Nothing in the program listens
-    // to modification events, so they are all left out.
-    const unsigned long mask = assistiveTechnologyActive() ? SC_MODEVENTMASKALL : 0;
+    // to other modification events, so they are left out.
+    unsigned long mask = assistiveTechnologyActive() ? SC_MODEVENTMASKALL : 0;
+    if (reportingTextChanges_)
+        mask |= SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT;
     send(SCI_SETMODEVENTMASK, mask);
+}
+
+void Editor::setReportingTextChanges(bool on) {
+    reportingTextChanges_ = on;
+    updateModificationMask();
 }
 
 void Editor::fitLineNumberMargin(bool force) {

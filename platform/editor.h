@@ -124,6 +124,10 @@ public:
     // full one while one is.
     void updateModificationMask();
     static void updateAllModificationMasks();
+    // One editor per document reports its insertions and deletions (for the
+    // recovery journal); the others stay quiet.
+    void setReportingTextChanges(bool on);
+    bool reportingTextChanges() const { return reportingTextChanges_; }
 
     // The line-number margin as wide as the document's largest line number
     // in the line-number style, and never narrower than five digits. Cheap
@@ -136,6 +140,7 @@ private:
     long lineNumberWidth(int digits) const;
 
     int marginDigits_ = 0;
+    bool reportingTextChanges_ = false;
 };
 
 // The character classes of the component, as the editor reports them.

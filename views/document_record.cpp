@@ -17,6 +17,7 @@ int pendingViewTop = 0;
 int monospacedFont = 0;
 int tabWidth = 8;
 int zoomPercent = 100;
+ViewLifeHooks viewLifeHooks;
 
 void resetSharedState() {
     ViewTable.fill(nullptr);
@@ -79,6 +80,8 @@ void releaseDocumentRecord(ViewWindow* view) {
     record->viewCount -= 1;
     if (record->lastView == view)
         record->lastView = nullptr;
+    if (viewLifeHooks.recordReleased)
+        viewLifeHooks.recordReleased(view, record, record->viewCount <= 0);
     if (record->viewCount <= 0)
         delete record;
 }

@@ -45,6 +45,15 @@ extern int monospacedFont;     // 0 or 1
 extern int tabWidth;           // columns
 extern int zoomPercent;
 
+// Watchers of the views' lives, set by the layers above (the recovery
+// journal): a view was made, and a view lets go of its record (`last` when
+// the record goes with it).
+struct ViewLifeHooks {
+    void (*viewCreated)(ViewWindow* view) = nullptr;
+    void (*recordReleased)(ViewWindow* view, DocumentRecord* record, bool last) = nullptr;
+};
+extern ViewLifeHooks viewLifeHooks;
+
 // Puts every table slot and setting back to its start-up value.
 void resetSharedState();
 

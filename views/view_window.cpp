@@ -272,6 +272,8 @@ ViewWindow* createView(std::optional<QRectF> share) {
         mdiClient->setActiveSubWindow(view);
     }
     view->setCaption(view->caption());
+    if (viewLifeHooks.viewCreated)
+        viewLifeHooks.viewCreated(view);
     return view;
 }
 

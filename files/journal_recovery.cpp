@@ -1,0 +1,373 @@
+#include "files/journal_recovery.h"
+
+#include "files/file_messages.h"
+#include "files/open_file.h"
+#include "files/recovery_keeper.h"
+#include "platform/editor.h"
+#include "platform/prompter.h"
+#include "views/frame_services.h"
+#include "views/view_window.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace q32 {
+namespace {
+
+// A journal larger than this is not read: no document of the editor's comes
+// near it, and reading it whole would take the memory it claims.
+constexpr off_t kLargestJournal = off_t(4) << 30;
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// The bytes of a plain file, read without blocking on anything else.
+std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
+                                         std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "it is not a plain file";
+    } else if (st.st_size > kLargestJournal) {
+        error = "it is too large";
+    } else {
+        std::string data;
+        data.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t at = 0;
+        while (at < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + at, data.size() - at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        data.resize(at);
+        bytes = std::move(data);
+        if (changedAt)
+            *changedAt = st.st_mtim.tv_sec;
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Whether the file at `path` is still the saved file the journal's edits
+// were made to.
+bool stillTheSavedFile(const JournalContent& content) {
+    if (content.header.kind != JournalKind::EditsOfSavedFile)
+        return false;
+    std::string error;
+    const auto bytes = readPlainFile(content.header.path, nullptr, error);
+    return bytes && bytes->size() == content.header.baseLength &&
+           checksum64(*bytes) == content.header.baseChecksum;
+}
+
+void setAside(const std::string& file, const char* suffix) {
+    ::rename(file.c_str(), (file + suffix).c_str());
+}
+
+std::string sizeText(std::uint64_t bytes) {
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    char buffer[32];
+    if (bytes < 1024 * 1024)
+        std::snprintf(buffer, sizeof buffer, "%.1f KiB", static_cast<double>(bytes) / 1024.0);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.1f MiB",
+                      static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return buffer;
+}
+
+// A view for the recovered text: the saved file's own, or a new one.
+ViewWindow* viewFor(const FoundJournal& journal, std::string& reason) {
+    if (!journal.fileChanged && journal.content.header.kind == JournalKind::EditsOfSavedFile) {
+        std::string why;
+        if (openFileOrSayWhy(journal.content.header.path, true, why) != OpenOutcome::Opened) {
+            reason = why.empty() ? "the file could not be opened" : why;
+            return nullptr;
+        }
+        ViewWindow* view = activeView();
+        if (!view || !view->record() || view->record()->path != journal.content.header.path) {
+            reason = "the file could not be opened";
+            return nullptr;
+        }
+        return view;
+    }
+    ViewWindow* view = createView(QRectF(0, 0, 1, 1));
+    if (!view) {
+        reason = "no window could be opened for it";
+        return nullptr;
+    }
+    view->setAreaShare(QRectF(0, 0, 1, 1));
+    return view;
+}
+
+} // namespace
+
+JournalScan scanJournals() {
+    JournalScan scan;
+    const std::string root = journalsRoot();
+    if (root.empty())
+        return scan;
+    const std::string own = ownJournalFolder();
+    for (const std::string& name : entriesOf(root)) {
+        const std::string folder = root + "/" + name;
+        if (folder == own)
+            continue;
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        // The lock is held by a running editor: its journals are its own.
+        const int lock = ::open((folder + "/lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (lock < 0)
+            continue;
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lock);
+            continue;
+        }
+        scan.locks.push_back(lock);
+        scan.folders.push_back(folder);
+        for (const std::string& entry : entriesOf(folder)) {
+            const std::string file = folder + "/" + entry;
+            if (endsWith(entry, ".journal.new")) {
+                ::unlink(file.c_str()); // a rewrite that never finished
+                continue;
+            }
+            if (!endsWith(entry, ".journal"))
+                continue;
+            std::string error;
+            FoundJournal found;
+            found.file = file;
+            const auto bytes = readPlainFile(file, &found.changedAt, error);
+            std::optional<JournalContent> content;
+            if (bytes)
+                content = parseJournal(*bytes, error);
+            if (!content) {
+                setAside(file, ".damaged");
+                scan.refused.emplace_back(file, error);
+                continue;
+            }
+            found.content = std::move(*content);
+            if (!found.content.snapshot &&
+                found.content.header.kind != JournalKind::EditsOfSavedFile) {
+                ::unlink(file.c_str()); // nothing was written yet but its header
+                continue;
+            }
+            if (found.content.header.kind == JournalKind::EditsOfSavedFile &&
+                !stillTheSavedFile(found.content)) {
+                found.fileChanged = true;
+                found.recoverable = found.content.snapshot.has_value();
+            } else if (found.content.header.kind == JournalKind::Snapshots &&
+                       !found.content.header.path.empty()) {
+                // Whether the file changed cannot be told: a new document.
+                found.fileChanged = true;
+            }
+            scan.found.push_back(std::move(found));
+        }
+    }
+    std::stable_sort(scan.found.begin(), scan.found.end(),
+                     [](const FoundJournal& a, const FoundJournal& b) {
+                         return a.changedAt > b.changedAt;
+                     });
+    return scan;
+}
+
+void releaseScannedJournals(JournalScan& scan) {
+    for (std::size_t i = 0; i < scan.folders.size(); ++i) {
+        const std::string& folder = scan.folders[i];
+        // A folder left with nothing but its lock goes.
+        const auto entries = entriesOf(folder);
+        if (entries.size() == 1 && entries[0] == "lock") {
+            ::unlink((folder + "/lock").c_str());
+            ::rmdir(folder.c_str());
+        }
+    }
+    for (int fd : scan.locks)
+        ::close(fd);
+    scan.locks.clear();
+    scan.folders.clear();
+}
+
+std::string recoveryEntryText(const FoundJournal& journal) {
+    const JournalContent& c = journal.content;
+    std::string text = c.header.path.empty() ? std::string("[Untitled]") : c.header.path;
+    text += " - ";
+    text += QDateTime::fromSecsSinceEpoch(journal.changedAt)
+                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                .toStdString();
+    text += " - ";
+    if (c.snapshot && c.edits.empty())
+        text += "whole text, " + sizeText(c.snapshot->size());
+    else
+        text += sizeText(c.changedBytes) + " changed";
+    if (!journal.recoverable)
+        text += " (the file changed on disk since: cannot be recovered)";
+    else if (journal.fileChanged && !c.header.path.empty())
+        text += " (the file changed on disk since: recovered as a new document)";
+    return text;
+}
+
+RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>& found)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Recover Unsaved Work"));
+    auto* label = new QLabel(
+        QStringLiteral("Quillet32 did not end properly last time. These documents had unsaved "
+                       "changes. The checked ones are put back into views, not yet saved; the "
+                       "others are discarded."),
+        this);
+    label->setWordWrap(true);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("recoveryChoices"));
+    list_->setMinimumSize(560, 160);
+    for (const FoundJournal& journal : found) {
+        auto* item = new QListWidgetItem(
+            QFile::decodeName(QByteArray::fromStdString(recoveryEntryText(journal))), list_);
+        item->setFlags(journal.recoverable ? (Qt::ItemIsEnabled | Qt::ItemIsUserCheckable |
+                                              Qt::ItemIsSelectable)
+                                           : Qt::ItemFlags());
+        item->setCheckState(journal.recoverable ? Qt::Checked : Qt::Unchecked);
+    }
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* recover = buttons->addButton(QStringLiteral("&Recover"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("&Not Now"), QDialogButtonBox::RejectRole);
+    recover->setDefault(true);
+    recover->setAutoDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(list_, 1);
+    layout->addWidget(buttons);
+    recover->setFocus();
+}
+
+std::vector<bool> RecoveryDialog::chosen() const {
+    std::vector<bool> out;
+    for (int row = 0; row < list_->count(); ++row)
+        out.push_back(list_->item(row)->checkState() == Qt::Checked);
+    return out;
+}
+
+bool recoverJournal(const FoundJournal& journal, std::string& reason) {
+    if (!journal.recoverable) {
+        reason = "the file changed on disk since the changes were made";
+        return false;
+    }
+    const JournalContent& c = journal.content;
+    const std::uint64_t startLength = c.snapshot ? c.snapshot->size() : c.header.baseLength;
+    if (!editsFit(c, startLength, reason))
+        return false;
+    ViewWindow* view = viewFor(journal, reason);
+    if (!view)
+        return false;
+    Editor* editor = view->editor();
+    editor->send(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    // Through the target, with lengths: the text may hold NUL bytes.
+    if (c.snapshot) {
+        editor->send(QsciScintillaBase::SCI_TARGETWHOLEDOCUMENT);
+        editor->sendPtr(QsciScintillaBase::SCI_REPLACETARGET, c.snapshot->size(),
+                        c.snapshot->data());
+    }
+    for (const JournalEdit& edit : c.edits) {
+        const auto at = static_cast<long>(edit.position);
+        if (edit.insert) {
+            editor->send(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(at), at);
+            editor->sendPtr(QsciScintillaBase::SCI_REPLACETARGET, edit.bytes.size(),
+                            edit.bytes.data());
+        } else {
+            editor->send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
+                         static_cast<long>(edit.length));
+        }
+    }
+    editor->send(QsciScintillaBase::SCI_ENDUNDOACTION);
+    editor->gotoPos(0);
+    return true;
+}
+
+void offerRecovery() {
+    JournalScan scan = scanJournals();
+    if (!scan.refused.empty()) {
+        std::string text = "These recovery journals could not be read and were set aside:";
+        for (const auto& [file, why] : scan.refused)
+            text += "\n\n" + file + ": " + why + ".";
+        showWarning(text, frameOwner());
+    }
+    if (scan.found.empty()) {
+        releaseScannedJournals(scan);
+        return;
+    }
+    RecoveryDialog dialog(frameOwner(), scan.found);
+    if (prompter().runDialog(dialog) != QDialog::Accepted) {
+        releaseScannedJournals(scan); // kept for the next start
+        return;
+    }
+    const std::vector<bool> chosen = dialog.chosen();
+    std::string failures;
+    std::vector<std::string> done;
+    {
+        ViewBatch batch;
+        for (std::size_t i = 0; i < scan.found.size(); ++i) {
+            const FoundJournal& journal = scan.found[i];
+            if (!chosen[i] && journal.recoverable) {
+                done.push_back(journal.file); // declined
+                continue;
+            }
+            std::string reason;
+            if (recoverJournal(journal, reason)) {
+                done.push_back(journal.file);
+            } else {
+                setAside(journal.file, ".kept");
+                failures += "\n\n" + (journal.content.header.path.empty()
+                                          ? std::string("[Untitled]")
+                                          : journal.content.header.path) +
+                            ": " + reason + ". The journal stays in " + journal.file + ".kept";
+            }
+        }
+    }
+    if (frameWindow)
+        frameWindow->updateWindowList();
+    // The recovered text is in this editor's own journals before the old
+    // ones go.
+    flushRecoveryJournals();
+    for (const std::string& file : done)
+        ::unlink(file.c_str());
+    releaseScannedJournals(scan);
+    if (!failures.empty())
+        showWarning("Some unsaved work could not be recovered:" + failures, frameOwner());
+}
+
+} // namespace q32

@@ -1,0 +1,64 @@
+// Unsaved work a crashed or killed editor left in its recovery journals,
+// offered back at the next start.
+#pragma once
+
+#include "files/recovery_journal.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QListWidget;
+
+namespace q32 {
+
+struct FoundJournal {
+    std::string file;             // the journal
+    JournalContent content;
+    std::int64_t changedAt = 0;   // seconds since the epoch, of its last write
+    // The journal's edits were made to a saved file that is no longer as it
+    // was (or is gone); with a whole text it goes into a new document.
+    bool fileChanged = false;
+    bool recoverable = true;      // false: changed file and no whole text
+};
+
+// The journals of editors that are gone, newest first. Each such editor's
+// folder is locked by this one until releaseScannedJournals, so that a second
+// editor starting meanwhile never takes them too. Journals that cannot be
+// read are set aside (renamed with ".damaged") and listed in `refused` with
+// the reason.
+struct JournalScan {
+    std::vector<FoundJournal> found;
+    std::vector<std::pair<std::string, std::string>> refused;
+    std::vector<std::string> folders;
+    std::vector<int> locks;
+};
+JournalScan scanJournals();
+void releaseScannedJournals(JournalScan& scan);
+
+// The list shown: one checked entry per journal.
+class RecoveryDialog : public QDialog {
+    Q_OBJECT
+public:
+    RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>& found);
+    QListWidget* list() const { return list_; }
+    std::vector<bool> chosen() const;
+
+private:
+    QListWidget* list_;
+};
+
+// How a journal's line in the list reads.
+std::string recoveryEntryText(const FoundJournal& journal);
+
+// Puts one journal's text into a view, marked modified, nothing saved;
+// false, with the reason, when it cannot.
+bool recoverJournal(const FoundJournal& journal, std::string& reason);
+
+// At start: scans, asks, recovers what the user keeps, and removes the
+// journals recovered or declined. Nothing is shown when nothing is found.
+void offerRecovery();
+
+} // namespace q32

@@ -1,0 +1,557 @@
+#include "files/recovery_keeper.h"
+
+#include "files/recovery_journal.h"
+#include "platform/editor.h"
+#include "platform/file_io.h"
+#include "views/document_record.h"
+#include "views/view_window.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace q32 {
+
+// Asks, from the writer thread, for a flush on the program's thread.
+static void scheduleFlushOn(QTimer* timer);
+
+namespace {
+
+// ---- the writer thread -------------------------------------------------
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The saved file's length and checksum, read through one descriptor whose
+// stamp must be `expected` before and after the read; nothing when the file
+// is not the one the document was loaded from or saved to.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> vouchForBase(const std::string& path,
+                                                                     const FileStamp& expected) {
+    if (path.empty() || !expected.known)
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> result;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        sameStamp(stampOfDescriptor(fd), expected)) {
+        std::uint64_t sum = kChecksumSeed, length = 0;
+        std::string buffer(1 << 20, '\0');
+        bool ok = true;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            sum = checksum64(std::string_view(buffer.data(), static_cast<std::size_t>(n)), sum);
+            length += static_cast<std::uint64_t>(n);
+        }
+        if (ok && sameStamp(stampOfDescriptor(fd), expected))
+            result = std::make_pair(length, sum);
+    }
+    ::close(fd);
+    return result;
+}
+
+class Writer {
+public:
+    Writer() : thread_([this] { run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        for (auto& [file, fd] : appendFds_)
+            ::close(fd);
+    }
+
+    void post(std::function<void(Writer&)> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    // Returns once every job posted before has run.
+    void drain() {
+        std::promise<void> done;
+        auto future = done.get_future();
+        post([&done](Writer&) { done.set_value(); });
+        future.wait();
+    }
+
+    // A journal written anew: a file beside it, synced, then renamed over it.
+    void replace(const std::string& file, const std::string& bytes) {
+        dropAppendFd(file);
+        const std::string temporary = file + ".new";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        const bool ok = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+        ::close(fd);
+        if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
+            ::unlink(temporary.c_str());
+            return;
+        }
+        syncFolder(file.substr(0, file.rfind('/')));
+    }
+
+    void append(const std::string& file, const std::string& bytes) {
+        int fd = -1;
+        if (auto it = appendFds_.find(file); it != appendFds_.end()) {
+            fd = it->second;
+        } else {
+            fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            appendFds_[file] = fd;
+        }
+        if (writeAll(fd, bytes))
+            ::fdatasync(fd);
+    }
+
+    void remove(const std::string& file) {
+        dropAppendFd(file);
+        if (::unlink(file.c_str()) == 0)
+            syncFolder(file.substr(0, file.rfind('/')));
+    }
+
+private:
+    void dropAppendFd(const std::string& file) {
+        if (auto it = appendFds_.find(file); it != appendFds_.end()) {
+            ::close(it->second);
+            appendFds_.erase(it);
+        }
+    }
+
+    void run() {
+        for (;;) {
+            std::function<void(Writer&)> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job(*this);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void(Writer&)>> jobs_;
+    bool stopping_ = false;
+    std::map<std::string, int> appendFds_; // used by the writer thread only
+    std::thread thread_;
+};
+
+// ---- one document's journal ----------------------------------------------
+
+struct LiveJournal {
+    QPointer<Editor> watcher;
+    std::vector<QMetaObject::Connection> connections;
+    std::string file;
+    bool started = false;    // its first write is on its way
+    bool baseless = false;   // only whole texts count (no saved file vouched for)
+    bool haveWhole = false;  // a whole text has been written since it started
+    std::uint64_t appended = 0; // edit bytes written after the last whole text
+    std::string pending;        // records not yet handed to the writer
+    long insertAt = -1;         // an insertion still growing at its end
+    std::string inserted;
+    bool dirty = false;
+    // Set by the writer when the saved file could not be vouched for: the
+    // next flush writes the whole text.
+    std::shared_ptr<std::atomic<bool>> wantsWhole = std::make_shared<std::atomic<bool>>(false);
+
+    void closeInsertion() {
+        if (insertAt >= 0) {
+            pending += journalInsertRecord(static_cast<std::uint64_t>(insertAt), inserted);
+            insertAt = -1;
+            inserted.clear();
+        }
+    }
+    void reset() {
+        started = baseless = haveWhole = dirty = false;
+        appended = 0;
+        pending.clear();
+        insertAt = -1;
+        inserted.clear();
+        wantsWhole = std::make_shared<std::atomic<bool>>(false);
+    }
+};
+
+struct Keeper {
+    std::string folder;
+    int lockFd = -1;
+    std::unique_ptr<Writer> writer;
+    std::map<DocumentRecord*, LiveJournal> journals;
+    QTimer* timer = nullptr;
+    unsigned serial = 0;
+};
+
+Keeper* keeper = nullptr;
+
+std::string bootId() {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    std::getline(in, id);
+    std::string clean;
+    for (char c : id)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            clean.push_back(c);
+    return clean.empty() ? std::string("noboot") : clean;
+}
+
+bool makeFolders(const std::string& path) {
+    for (std::size_t slash = 1; slash != std::string::npos;) {
+        slash = path.find('/', slash + 1);
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void scheduleFlush() {
+    if (keeper && keeper->timer && !keeper->timer->isActive())
+        keeper->timer->start(kFlushDelayMs);
+}
+
+void flushOne(DocumentRecord* record, LiveJournal& j) {
+    j.closeInsertion();
+    if (!j.dirty || !j.watcher)
+        return;
+    j.dirty = false;
+    Editor* editor = j.watcher;
+    const long length = editor->length();
+    Writer& writer = *keeper->writer;
+    const bool whole = !j.started ? (record->path.empty() || !record->diskStamp.known ||
+                                     length <= kWholeDocumentBytes)
+                                  : (j.baseless && !j.haveWhole) || j.wantsWhole->load() ||
+                                        length <= kWholeDocumentBytes ||
+                                        j.appended + j.pending.size() >
+                                            static_cast<std::uint64_t>(length);
+    std::string text;
+    if (whole)
+        text.assign(editor->characterPointer(), static_cast<std::size_t>(length));
+
+    if (!j.started) {
+        j.started = true;
+        const std::string file = j.file, path = record->path;
+        const FileStamp stamp = record->diskStamp;
+        auto wantsWhole = j.wantsWhole;
+        QTimer* timer = keeper->timer;
+        std::string edits = std::move(j.pending);
+        j.haveWhole = whole;
+        j.appended = whole ? 0 : edits.size();
+        j.baseless = path.empty() || !stamp.known;
+        keeper->writer->post([file, path, stamp, wantsWhole, timer, edits = std::move(edits),
+                              text = std::move(text), whole](Writer& w) {
+            JournalHeader header;
+            header.path = path;
+            const auto base = vouchForBase(path, stamp);
+            if (base) {
+                header.kind = JournalKind::EditsOfSavedFile;
+                header.baseLength = base->first;
+                header.baseChecksum = base->second;
+            }
+            if (whole) {
+                w.replace(file, journalHeaderRecord(header) + journalSnapshotRecord(text));
+            } else if (base) {
+                w.replace(file, journalHeaderRecord(header) + edits);
+            } else {
+                wantsWhole->store(true); // the edits alone would rebuild nothing
+                scheduleFlushOn(timer);
+            }
+        });
+        j.pending.clear();
+        return;
+    }
+    if (whole) {
+        JournalHeader header;
+        header.path = record->path;
+        const std::string file = j.file;
+        const FileStamp stamp = record->diskStamp;
+        j.wantsWhole->store(false);
+        j.haveWhole = true;
+        j.appended = 0;
+        j.pending.clear();
+        writer.post([file, header, stamp, text = std::move(text)](Writer& w) mutable {
+            // The header still names the saved file when it can be vouched
+            // for: recovery then knows whether the file changed since.
+            if (const auto base = vouchForBase(header.path, stamp)) {
+                header.kind = JournalKind::EditsOfSavedFile;
+                header.baseLength = base->first;
+                header.baseChecksum = base->second;
+            }
+            w.replace(file, journalHeaderRecord(header) + journalSnapshotRecord(text));
+        });
+        return;
+    }
+    j.appended += j.pending.size();
+    auto wantsWhole = j.wantsWhole;
+    writer.post([file = j.file, bytes = std::move(j.pending), wantsWhole](Writer& w) {
+        if (!wantsWhole->load())
+            w.append(file, bytes);
+    });
+    j.pending.clear();
+}
+
+void flushAll() {
+    if (!keeper)
+        return;
+    for (auto& [record, j] : keeper->journals)
+        flushOne(record, j);
+}
+
+void dropJournal(LiveJournal& j) {
+    j.closeInsertion();
+    if (j.started)
+        keeper->writer->post([file = j.file](Writer& w) { w.remove(file); });
+    j.reset();
+}
+
+void onTextChange(DocumentRecord* record, int position, int type, const char* text, int length) {
+    if (!keeper || !record->modified)
+        return; // a load, before the document leaves its saved state
+    auto it = keeper->journals.find(record);
+    if (it == keeper->journals.end())
+        return;
+    LiveJournal& j = it->second;
+    if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) {
+        if (j.insertAt >= 0 && position == j.insertAt + static_cast<long>(j.inserted.size())) {
+            j.inserted.append(text, static_cast<std::size_t>(length));
+        } else {
+            j.closeInsertion();
+            j.insertAt = position;
+            j.inserted.assign(text, static_cast<std::size_t>(length));
+        }
+    } else if (type & QsciScintillaBase::SC_MOD_DELETETEXT) {
+        j.closeInsertion();
+        j.pending += journalDeleteRecord(static_cast<std::uint64_t>(position),
+                                         static_cast<std::uint64_t>(length));
+    } else {
+        return;
+    }
+    j.dirty = true;
+    scheduleFlush();
+}
+
+void watchWith(DocumentRecord* record, LiveJournal& j, Editor* editor) {
+    for (auto& c : j.connections)
+        QObject::disconnect(c);
+    j.connections.clear();
+    if (j.watcher && j.watcher != editor)
+        j.watcher->setReportingTextChanges(false);
+    j.watcher = editor;
+    if (!editor)
+        return;
+    editor->setReportingTextChanges(true);
+    j.connections.push_back(QObject::connect(
+        editor, &QsciScintillaBase::SCN_MODIFIED, editor,
+        [record](int position, int type, const char* text, int length, int, int, int, int, int,
+                 int) { onTextChange(record, position, type, text, length); }));
+    j.connections.push_back(
+        QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor, [record] {
+            if (!keeper)
+                return;
+            if (auto it = keeper->journals.find(record); it != keeper->journals.end())
+                dropJournal(it->second);
+        }));
+}
+
+void viewCreated(ViewWindow* view) {
+    if (!keeper || !view || !view->record() || !view->editor())
+        return;
+    DocumentRecord* record = view->record();
+    auto [it, fresh] = keeper->journals.try_emplace(record);
+    if (fresh)
+        it->second.file = keeper->folder + "/doc-" + std::to_string(++keeper->serial) + ".journal";
+    if (!it->second.watcher)
+        watchWith(record, it->second, view->editor());
+}
+
+void recordReleased(ViewWindow* view, DocumentRecord* record, bool last) {
+    if (!keeper)
+        return;
+    auto it = keeper->journals.find(record);
+    if (it == keeper->journals.end())
+        return;
+    LiveJournal& j = it->second;
+    if (last) {
+        // Closed: saved before, or its changes thrown away on purpose.
+        watchWith(record, j, nullptr);
+        dropJournal(j);
+        keeper->journals.erase(it);
+        return;
+    }
+    if (view && j.watcher == view->editor()) {
+        // Another view of the same document reports from now on; what the
+        // leaving one gathered is kept.
+        Editor* next = nullptr;
+        for (ViewWindow* other : ViewTable)
+            if (other && other != view && other->record() == record && other->editor())
+                next = other->editor();
+        view->editor()->setReportingTextChanges(false);
+        watchWith(record, j, next);
+    }
+}
+
+} // namespace
+
+std::string journalsRoot() {
+    std::string folder;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        folder = state;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        folder = std::string(home) + "/.local/state";
+    else
+        return {};
+    return folder + "/quillet32/journals";
+}
+
+bool startRecoveryJournals() {
+    if (keeper)
+        return true;
+    const std::string root = journalsRoot();
+    if (root.empty() || !makeFolders(root))
+        return false;
+    // Named by boot and process, made unique: a process id comes back after
+    // a reboot, and a process may start journaling more than once.
+    std::string name = root + "/" + bootId() + "-" + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(name.data()))
+        return false;
+    const std::string folder = name;
+    const std::string lockPath = folder + "/lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    keeper = new Keeper;
+    keeper->folder = folder;
+    keeper->lockFd = fd;
+    keeper->writer = std::make_unique<Writer>();
+    keeper->timer = new QTimer;
+    keeper->timer->setSingleShot(true);
+    QObject::connect(keeper->timer, &QTimer::timeout, keeper->timer, [] { flushAll(); });
+    viewLifeHooks.viewCreated = &viewCreated;
+    viewLifeHooks.recordReleased = &recordReleased;
+    // Views made before the start are watched too.
+    for (ViewWindow* view : ViewTable)
+        viewCreated(view);
+    return true;
+}
+
+void stopRecoveryJournals() {
+    if (!keeper)
+        return;
+    flushAll();
+    keeper->writer->drain();
+    viewLifeHooks.viewCreated = nullptr;
+    viewLifeHooks.recordReleased = nullptr;
+    for (auto& [record, j] : keeper->journals)
+        watchWith(record, j, nullptr);
+    keeper->writer.reset();
+    delete keeper->timer;
+    // The folder goes when nothing is left in it but the lock: documents
+    // still open with unsaved changes keep theirs for the next start.
+    bool empty = true;
+    for (auto& [record, j] : keeper->journals)
+        empty = empty && !j.started;
+    if (empty) {
+        ::unlink((keeper->folder + "/lock").c_str());
+        ::rmdir(keeper->folder.c_str());
+    }
+    ::close(keeper->lockFd);
+    delete keeper;
+    keeper = nullptr;
+}
+
+bool recoveryJournalsRunning() {
+    return keeper != nullptr;
+}
+
+std::string ownJournalFolder() {
+    return keeper ? keeper->folder : std::string();
+}
+
+void flushRecoveryJournals() {
+    if (!keeper)
+        return;
+    flushAll();
+    keeper->writer->drain();
+    // A saved file that could not be vouched for asks for the whole text.
+    bool again = false;
+    for (auto& [record, j] : keeper->journals)
+        if (j.wantsWhole->load()) {
+            j.dirty = true;
+            again = true;
+        }
+    if (again) {
+        flushAll();
+        keeper->writer->drain();
+    }
+}
+
+static void scheduleFlushOn(QTimer* timer) {
+    // Queued to the timer's thread; dropped if the timer is gone by then.
+    QMetaObject::invokeMethod(timer, [] {
+        if (!keeper)
+            return;
+        for (auto& [record, j] : keeper->journals)
+            if (j.wantsWhole->load())
+                j.dirty = true;
+        scheduleFlush();
+    }, Qt::QueuedConnection);
+}
+
+} // namespace q32

@@ -1,0 +1,42 @@
+// Keeps a recovery journal for every document with unsaved changes, so that
+// a crash, a kill or a power cut loses at most the last moment of typing.
+//
+// One editor per document reports its insertions and deletions; they are
+// gathered on the program's own thread and handed, a moment after the last
+// change (kFlushDelayMs), to a writer thread that appends them to the
+// document's journal and syncs it. Typing never waits for the disk. A small
+// document, or one whose changes outgrow it, is written whole instead. The
+// journal goes when the document reaches its saved state again (saved, or
+// undone to it), when it is closed, and with the program.
+//
+// The journals live in $XDG_STATE_HOME/quillet32/journals/ (else
+// ~/.local/state/quillet32/journals/), one folder per running editor, named
+// by boot and process, with a lock file held while the editor runs: a folder
+// whose lock can be taken belongs to an editor that is gone.
+#pragma once
+
+#include <string>
+
+namespace q32 {
+
+inline constexpr int kFlushDelayMs = 500;
+// Documents up to this size are journaled whole each time.
+inline constexpr long kWholeDocumentBytes = 256 * 1024;
+
+// The folder of every editor's journal folders; empty without a home.
+std::string journalsRoot();
+
+// Begins journaling for this process: its folder, its lock and the hooks on
+// the views. False (and nothing journaled) when no folder can be had.
+bool startRecoveryJournals();
+// A clean end: every journal of a document still open is written, then the
+// folder goes once empty. (Documents closed before are gone already.)
+void stopRecoveryJournals();
+bool recoveryJournalsRunning();
+// This process's folder; empty when not running.
+std::string ownJournalFolder();
+
+// Hands every gathered change to the writer now and waits until it is on disk.
+void flushRecoveryJournals();
+
+} // namespace q32

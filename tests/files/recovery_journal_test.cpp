@@ -1,0 +1,366 @@
+// Recovery journals: the format read back from any cut and refused when
+// damaged; journals kept while a document has unsaved changes and gone
+// when it has none; unsaved work offered back after an editor died.
+#include "frame_fixture.h"
+
+#include "files/journal_recovery.h"
+#include "files/recovery_journal.h"
+#include "files/recovery_keeper.h"
+#include "views/commands.h"
+
+#include <QListWidget>
+#include <QTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace q32::test {
+namespace {
+
+// ---- the format ----------------------------------------------------------
+
+struct Step {
+    bool insert;
+    std::uint64_t at;
+    std::string bytes; // inserted
+    std::uint64_t length = 0;
+};
+
+std::string applied(std::string text, const Step& s) {
+    if (s.insert)
+        text.insert(static_cast<std::size_t>(s.at), s.bytes);
+    else
+        text.erase(static_cast<std::size_t>(s.at), static_cast<std::size_t>(s.length));
+    return text;
+}
+
+TEST(JournalFormat, EveryCutGivesAnEarlierStateAndDamageIsRefused) {
+    const std::string base = std::string("int main(void)\n{\n\treturn 0;\n}\n") + '\0' + "tail";
+    JournalHeader header;
+    header.kind = JournalKind::EditsOfSavedFile;
+    header.path = "/src/main.c";
+    header.baseLength = base.size();
+    header.baseChecksum = checksum64(base);
+    const std::vector<Step> steps = {
+        {true, 0, "/* é */\n"}, {false, 3, "", 2}, {true, 10, std::string("a\0b", 3)},
+        {false, 0, "", 1},      {true, 5, ""},     {true, 40, "\r\n\xff"}};
+    std::string journal = journalHeaderRecord(header);
+    std::vector<std::size_t> ends = {journal.size()};
+    std::vector<std::string> states = {base};
+    for (const Step& s : steps) {
+        journal += s.insert ? journalInsertRecord(s.at, s.bytes) : journalDeleteRecord(s.at, s.length);
+        ends.push_back(journal.size());
+        states.push_back(applied(states.back(), s));
+    }
+    // Whole, then cut at every byte: the state of the last whole record.
+    for (std::size_t cut = 0; cut <= journal.size(); ++cut) {
+        std::string error;
+        const auto content = parseJournal(std::string_view(journal).substr(0, cut), error);
+        if (cut < ends[0]) {
+            EXPECT_FALSE(content) << "cut " << cut << " is before the header ends";
+            continue;
+        }
+        ASSERT_TRUE(content) << cut << ": " << error;
+        const std::size_t whole = static_cast<std::size_t>(
+            std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin() - 1);
+        const auto text = rebuildText(*content, base, error);
+        ASSERT_TRUE(text) << error;
+        EXPECT_EQ(*text, states[whole]) << "cut " << cut;
+        EXPECT_EQ(content->cut, cut != ends[whole]);
+    }
+    // A flipped byte in a record with more after it: refused. In the last
+    // record: taken as a cut.
+    struct Case {
+        std::size_t at;
+        bool refused;
+    };
+    for (const Case c : {Case{ends[1] + 12, true}, Case{ends[3] - 3, true}, Case{ends[6] - 2, false},
+                         Case{5, true}}) {
+        std::string spoilt = journal;
+        spoilt[c.at] ^= 0x20;
+        std::string error;
+        const auto content = parseJournal(spoilt, error);
+        EXPECT_EQ(!content, c.refused) << "byte " << c.at << " " << error;
+    }
+    // The base must be the one the edits were made to.
+    std::string error;
+    const auto content = parseJournal(journal, error);
+    ASSERT_TRUE(content);
+    EXPECT_FALSE(rebuildText(*content, base + "x", error));
+    std::string changed = base;
+    changed[0] = 'I';
+    EXPECT_FALSE(rebuildText(*content, changed, error));
+    EXPECT_EQ(error, "the file is no longer what the changes were made to");
+}
+
+TEST(JournalFormat, HostileRecordsAreRefusedWithoutHarm) {
+    JournalHeader header;
+    header.path = "/x";
+    const std::string good = journalHeaderRecord(header) + journalSnapshotRecord("abc");
+    const std::string edit = journalDeleteRecord(2, 5); // past the end of "abc"
+    std::string error;
+    const auto content = parseJournal(good + edit, error);
+    ASSERT_TRUE(content) << error;
+    EXPECT_FALSE(rebuildText(*content, "", error));
+    EXPECT_EQ(error, "an edit falls outside the text");
+    // A length field near 2^64, an unknown type, a relative path, no magic.
+    std::string huge = good + "I" + std::string(8, '\xff');
+    EXPECT_TRUE(parseJournal(huge, error)) << "runs past the end: a cut";
+    EXPECT_FALSE(parseJournal(good + journalHeaderRecord(header).substr(kJournalMagic.size()), error));
+    JournalHeader relative;
+    relative.path = "etc/passwd";
+    EXPECT_FALSE(parseJournal(journalHeaderRecord(relative), error));
+    EXPECT_FALSE(parseJournal("QUILLET32 RECOVERY JOURNAL 2\n", error));
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string noise = good;
+        for (int k = 0; k < 3; ++k)
+            noise[random() % noise.size()] = static_cast<char>(random());
+        if (const auto c = parseJournal(noise, error))
+            (void)rebuildText(*c, "", error); // no crash, whatever it says
+    }
+}
+
+// ---- journals kept by a running editor -------------------------------------
+
+std::vector<std::string> journalsIn(const std::string& folder) {
+    std::vector<std::string> files;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() > 8 && name.compare(name.size() - 8, 8, ".journal") == 0)
+                files.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+    }
+    return files;
+}
+
+JournalContent readJournal(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto content = parseJournal(bytes, error);
+    EXPECT_TRUE(content) << error;
+    return content ? *content : JournalContent{};
+}
+
+class Journals : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        // Journals of this test alone.
+        qputenv("XDG_STATE_HOME", (dir.path() + QStringLiteral("/state")).toLocal8Bit());
+        ASSERT_TRUE(startRecoveryJournals());
+    }
+    void TearDown() override {
+        stopRecoveryJournals();
+        FrameFixture::TearDown();
+    }
+    // Leaves this editor's journals as a killed editor would: its lock let
+    // go, its views gone without a word. A new editor then starts.
+    void dieAndRestart() {
+        flushRecoveryJournals();
+        viewLifeHooks = {};
+        stopRecoveryJournals(); // the journals of open documents stay
+        replaceFrame();
+        ASSERT_TRUE(startRecoveryJournals());
+    }
+    std::string text() const { return active() ? active()->editor()->text() : std::string(); }
+};
+
+TEST_F(Journals, KeptWhileUnsavedAndGoneWhenSavedUndoneOrClosed) {
+    const std::string path = makeFile("a.c", "int a;\n");
+    open(path);
+    flushRecoveryJournals();
+    EXPECT_TRUE(journalsIn(ownJournalFolder()).empty()) << "nothing unsaved yet";
+    type("x");
+    flushRecoveryJournals();
+    auto files = journalsIn(ownJournalFolder());
+    ASSERT_EQ(files.size(), 1u);
+    std::string error;
+    EXPECT_EQ(rebuildText(readJournal(files[0]), readFile(path), error), text());
+    EXPECT_EQ(readJournal(files[0]).header.path, path);
+
+    press(Qt::Key_Z, Qt::ControlModifier); // back to the saved text
+    flushRecoveryJournals();
+    EXPECT_TRUE(journalsIn(ownJournalFolder()).empty());
+    type("yz");
+    frame->command(CmdSave);
+    flushRecoveryJournals();
+    EXPECT_TRUE(journalsIn(ownJournalFolder()).empty()) << "saved";
+    type("w");
+    flushRecoveryJournals();
+    ASSERT_EQ(journalsIn(ownJournalFolder()).size(), 1u);
+    prompter.answer(BoxAnswer::No);
+    frame->command(CmdClose);
+    settle();
+    flushRecoveryJournals();
+    EXPECT_TRUE(journalsIn(ownJournalFolder()).empty()) << "closed without saving";
+}
+
+// A large document keeps its edits against the saved file; another view of
+// it reports once the first is gone; an untitled one is kept whole.
+TEST_F(Journals, LargeDocumentsKeepEditsUntitledOnesTheirText) {
+    std::string big;
+    for (int i = 0; big.size() < 600 * 1024; ++i)
+        big += "line " + std::to_string(i) + " of a large file\n";
+    const std::string path = makeFile("big.txt", big);
+    ViewWindow* first = open(path);
+    first->editor()->gotoPos(first->editor()->length());
+    type("end");
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* copy = active();
+    ASSERT_NE(copy, first);
+    copy->editor()->gotoPos(0);
+    type("start ");
+    first->close();
+    settle();
+    type("more");
+    flushRecoveryJournals();
+    auto files = journalsIn(ownJournalFolder());
+    ASSERT_EQ(files.size(), 1u);
+    JournalContent content = readJournal(files[0]);
+    EXPECT_FALSE(content.snapshot) << "edits, not the whole text";
+    EXPECT_EQ(content.header.kind, JournalKind::EditsOfSavedFile);
+    std::string error;
+    const auto rebuilt = rebuildText(content, big, error);
+    ASSERT_TRUE(rebuilt) << error;
+    EXPECT_EQ(*rebuilt, copy->editor()->text());
+    EXPECT_EQ(rebuilt->substr(0, 10), "start more");
+
+    frame->command(CmdNew);
+    settle();
+    type("never saved\n");
+    flushRecoveryJournals();
+    files = journalsIn(ownJournalFolder());
+    ASSERT_EQ(files.size(), 2u);
+    int whole = 0;
+    for (const std::string& file : files) {
+        content = readJournal(file);
+        if (content.header.path.empty()) {
+            ++whole;
+            ASSERT_TRUE(content.snapshot);
+            EXPECT_EQ(*content.snapshot, "never saved\n");
+        }
+    }
+    EXPECT_EQ(whole, 1);
+}
+
+TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
+    const std::string kept = makeFile("kept.c", "int kept;\n");
+    const std::string changed = makeFile("changed.c", "int changed;\n");
+    open(kept);
+    type("/* one */");
+    open(changed);
+    type("two ");
+    frame->command(CmdNew);
+    settle();
+    type("three\n");
+    std::map<std::string, std::string> before;
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            before[view->record()->path] = view->editor()->text();
+    dieAndRestart();
+    // Meanwhile another program rewrote one of the files.
+    makeFile("changed.c", "int changed; /* by someone else */\n");
+
+    std::vector<std::string> listed;
+    prompter.dialog([&](QDialog& d) {
+        auto* dialog = dynamic_cast<RecoveryDialog*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(d.windowTitle(), "Recover Unsaved Work");
+        for (int row = 0; row < dialog->list()->count(); ++row) {
+            listed.push_back(dialog->list()->item(row)->text().toStdString());
+            EXPECT_EQ(dialog->list()->item(row)->checkState(), Qt::Checked);
+        }
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Return); // the default: recover everything
+        return d.result();
+    });
+    offerRecovery();
+    ASSERT_EQ(listed.size(), 3u);
+    int notes = 0;
+    for (const std::string& line : listed)
+        notes += line.find("changed on disk since: recovered as a new document") !=
+                 std::string::npos;
+    EXPECT_EQ(notes, 1);
+
+    std::map<std::string, std::string> after;
+    int untitled = 0;
+    for (ViewWindow* view : ViewTable) {
+        if (!view)
+            continue;
+        EXPECT_EQ(view->record()->modified, 1) << "recovered, not saved";
+        if (view->record()->path.empty()) {
+            ++untitled;
+            after[view->editor()->text() == before[changed] ? changed : ""] = view->editor()->text();
+        } else {
+            after[view->record()->path] = view->editor()->text();
+        }
+    }
+    EXPECT_EQ(untitled, 2) << "the untitled one and the changed file's";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(readFile(kept), "int kept;\n") << "nothing saved";
+    // The old journals went once this editor had its own.
+    flushRecoveryJournals();
+    EXPECT_EQ(journalsIn(ownJournalFolder()).size(), 3u);
+    std::vector<std::string> left;
+    if (DIR* dir = ::opendir(journalsRoot().c_str())) {
+        while (const dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.')
+                left.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    EXPECT_EQ(left.size(), 1u) << "only this editor's folder is left";
+}
+
+TEST_F(Journals, ALiveEditorsJournalsAreNotTakenAndNotNowKeepsThem) {
+    open(makeFile("a.c", "a"));
+    type("b");
+    flushRecoveryJournals();
+    const std::string folder = ownJournalFolder();
+    // A second editor in this process sees the first one's lock held.
+    const int held = ::open((folder + "/lock").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    {
+        JournalScan scan = scanJournals();
+        EXPECT_TRUE(scan.found.empty());
+        releaseScannedJournals(scan);
+    }
+    ::close(held);
+    dieAndRestart();
+    prompter.dialog([](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
+    offerRecovery();
+    EXPECT_EQ(liveViews(), 0);
+    JournalScan scan = scanJournals();
+    EXPECT_EQ(scan.found.size(), 1u) << "kept for the next start";
+    releaseScannedJournals(scan);
+    // A damaged one is set aside with a message.
+    std::string damaged = scan.found.empty() ? std::string() : scan.found[0].file;
+    ASSERT_FALSE(damaged.empty());
+    {
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(kJournalMagic.size()) + 3);
+        f.put('\x7f');
+    }
+    prompter.expectNotice();
+    offerRecovery();
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_NE(prompter.boxes()[0].text.find("could not be read and were set aside"),
+              std::string::npos);
+    EXPECT_EQ(::access((damaged + ".damaged").c_str(), F_OK), 0);
+}
+
+} // namespace
+} // namespace q32::test
