@@ -1,0 +1,214 @@
+// An editor killed at random instants of a typing session: what the next
+// start recovers is always a state the document really had, and never older
+// than two seconds before the kill.
+//
+// The typist is this test program again, run with one disabled test: it
+// opens a file, journals it, and types, reporting after every key the length
+// and checksum of its text with the time. The parent kills it and rebuilds
+// the text from its journal.
+#include "frame_fixture.h"
+
+#include "files/recovery_journal.h"
+#include "files/recovery_keeper.h"
+#include "files/journal_recovery.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace q32::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Report {
+    double seconds; // since the child started typing, as the parent saw it
+    std::uint64_t length;
+    std::uint64_t checksum;
+};
+
+int kills() {
+    const char* n = std::getenv("QUILLET_JOURNAL_KILLS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 12;
+}
+
+std::string fileText(std::size_t size, int seed) {
+    std::string text;
+    std::mt19937 random(static_cast<unsigned>(seed));
+    while (text.size() < size)
+        text += "static int value_" + std::to_string(random() % 100000) + " = " +
+                std::to_string(random() % 1000) + ";\n";
+    return text;
+}
+
+using JournalTypist = FrameFixture;
+
+// Run only as the child of the test below.
+TEST_F(JournalTypist, DISABLED_Types) {
+    const char* file = std::getenv("QUILLET_TYPIST_FILE");
+    const char* state = std::getenv("QUILLET_TYPIST_STATE");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(state, nullptr);
+    qputenv("XDG_STATE_HOME", state); // the test program set its own
+    ASSERT_TRUE(startRecoveryJournals());
+    open(file);
+    ASSERT_NE(active(), nullptr);
+    Editor* editor = active()->editor();
+    std::mt19937 random(static_cast<unsigned>(::getpid()));
+    editor->gotoPos(static_cast<long>(random() % static_cast<unsigned>(editor->length())));
+    const std::string keys = "abcdefghijklmnopqrstuvwxyz (){};=+";
+    for (;;) {
+        const unsigned what = random() % 100;
+        if (what < 80)
+            QTest::keyClick(editor, keys[random() % keys.size()]);
+        else if (what < 88)
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (what < 95)
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else if (what < 97)
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        else
+            QTest::keyClick(editor, Qt::Key_Up);
+        const std::string text = editor->text();
+        const std::string line = std::to_string(text.size()) + " " +
+                                 std::to_string(checksum64(text)) + "\n";
+        if (::write(STDOUT_FILENO, line.data(), line.size()) < 0)
+            return;
+        QTest::qWait(8); // the event loop runs: the journal's timer fires
+    }
+}
+
+TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
+    // The scans below read the children's folders; this program's own comes
+    // back afterwards.
+    struct KeepStateHome {
+        QByteArray saved = qgetenv("XDG_STATE_HOME");
+        ~KeepStateHome() { qputenv("XDG_STATE_HOME", saved); }
+    } keep;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    std::mt19937 random(20261217);
+    int recovered = 0, nothing = 0, worst = 0;
+    double oldest = 0;
+    for (int kill = 0; kill < kills(); ++kill) {
+        // A small file is journaled whole, a large one as edits.
+        const std::string file = root + "/typed" + std::to_string(kill) + ".c";
+        const std::string base = fileText(kill % 2 ? 300 * 1024 : 4 * 1024, kill);
+        std::ofstream(file, std::ios::binary) << base;
+        const std::string state = root + "/state" + std::to_string(kill);
+
+        // Everything the child needs is made before the fork: between fork
+        // and exec it only moves descriptors.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            environment.emplace_back(*e);
+        environment.push_back("QUILLET_TYPIST_FILE=" + file);
+        environment.push_back("QUILLET_TYPIST_STATE=" + state);
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char program[] = "test_files";
+        char filter[] = "--gtest_filter=JournalTypist.DISABLED_Types";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {program, filter, disabled, nullptr};
+        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        int out[2];
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            ::execve("/proc/self/exe", argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(quiet);
+        ::close(out[1]);
+        const auto start = Clock::now();
+        const double lifetime = 0.8 + std::uniform_real_distribution<double>(0, 2.4)(random);
+        std::vector<Report> reports;
+        std::string partial;
+        auto drain = [&](int timeoutMs) {
+            pollfd p{out[0], POLLIN, 0};
+            while (::poll(&p, 1, timeoutMs) > 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    return;
+                const double now = std::chrono::duration<double>(Clock::now() - start).count();
+                partial.append(buffer, static_cast<std::size_t>(n));
+                for (std::size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
+                    std::istringstream line(partial.substr(0, nl));
+                    Report r{now, 0, 0};
+                    line >> r.length >> r.checksum;
+                    reports.push_back(r);
+                    partial.erase(0, nl + 1);
+                }
+                timeoutMs = 0;
+            }
+        };
+        while (std::chrono::duration<double>(Clock::now() - start).count() < lifetime)
+            drain(5);
+        ::kill(child, SIGKILL);
+        const double killedAt = std::chrono::duration<double>(Clock::now() - start).count();
+        ::waitpid(child, nullptr, 0);
+        drain(0);
+        ::close(out[0]);
+
+        // What the next start would recover: the journal, rebuilt.
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state));
+        JournalScan scan = scanJournals();
+        ASSERT_TRUE(scan.refused.empty()) << scan.refused[0].second;
+        ASSERT_LE(scan.found.size(), 1u);
+        std::size_t index = 0; // reports[index - 1] is the state recovered; 0: the file
+        if (!scan.found.empty()) {
+            std::string error;
+            const auto text = rebuildText(scan.found[0].content, base, error);
+            ASSERT_TRUE(text) << error;
+            const std::uint64_t sum = checksum64(*text);
+            bool found = false;
+            for (std::size_t i = reports.size(); i > 0 && !found; --i)
+                if (reports[i - 1].length == text->size() && reports[i - 1].checksum == sum) {
+                    index = i;
+                    found = true;
+                }
+            ASSERT_TRUE(found || *text == base)
+                << "kill " << kill << ": the recovered text is no state the document had";
+            ++recovered;
+        } else {
+            ++nothing;
+        }
+        releaseScannedJournals(scan);
+        // Every state reported more than two seconds before the kill is in.
+        std::size_t due = 0;
+        while (due < reports.size() && reports[due].seconds <= killedAt - 2.0)
+            ++due;
+        EXPECT_GE(index, due) << "kill " << kill << " at " << killedAt << " s lost more than 2 s";
+        const double age = index < reports.size() ? killedAt - reports[index].seconds : 0;
+        oldest = std::max(oldest, age);
+        worst = std::max(worst, static_cast<int>(reports.size() - index));
+    }
+    std::printf("%d kills: %d recovered a journal, %d had none yet; at most %d keys and %.2f s "
+                "lost\n",
+                kills(), recovered, nothing, worst, oldest);
+}
+
+} // namespace
+} // namespace q32::test
