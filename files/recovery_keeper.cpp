@@ -204,10 +204,30 @@ struct LiveJournal {
     long insertAt = -1;         // an insertion still growing at its end
     std::string inserted;
     bool dirty = false;
+    // Changed before it was watched: its edits so far are unknown, so it
+    // starts with its whole text.
+    bool changedUnseen = false;
     // Set by the writer when the saved file could not be vouched for: the
     // next flush writes the whole text.
     std::shared_ptr<std::atomic<bool>> wantsWhole = std::make_shared<std::atomic<bool>>(false);
 
+    // The last insertion, whose bytes are still only in the document.
+    long unreadAt = -1;
+    long unreadLength = 0;
+
+    void readUnread(Editor* editor) {
+        if (unreadAt < 0)
+            return;
+        std::string bytes = editor->textRange(unreadAt, unreadAt + unreadLength);
+        if (insertAt >= 0 && unreadAt == insertAt + static_cast<long>(inserted.size())) {
+            inserted += bytes;
+        } else {
+            closeInsertion();
+            insertAt = unreadAt;
+            inserted = std::move(bytes);
+        }
+        unreadAt = -1;
+    }
     void closeInsertion() {
         if (insertAt >= 0) {
             pending += journalInsertRecord(static_cast<std::uint64_t>(insertAt), inserted);
@@ -216,11 +236,12 @@ struct LiveJournal {
         }
     }
     void reset() {
-        started = baseless = haveWhole = dirty = false;
+        started = baseless = haveWhole = dirty = changedUnseen = false;
         appended = 0;
         pending.clear();
         insertAt = -1;
         inserted.clear();
+        unreadAt = -1;
         wantsWhole = std::make_shared<std::atomic<bool>>(false);
     }
 };
@@ -264,6 +285,8 @@ void scheduleFlush() {
 }
 
 void flushOne(DocumentRecord* record, LiveJournal& j) {
+    if (j.watcher)
+        j.readUnread(j.watcher);
     j.closeInsertion();
     if (!j.dirty || !j.watcher)
         return;
@@ -272,7 +295,7 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
     const long length = editor->length();
     Writer& writer = *keeper->writer;
     const bool whole = !j.started ? (record->path.empty() || !record->diskStamp.known ||
-                                     length <= kWholeDocumentBytes)
+                                     j.changedUnseen || length <= kWholeDocumentBytes)
                                   : (j.baseless && !j.haveWhole) || j.wantsWhole->load() ||
                                         length <= kWholeDocumentBytes ||
                                         j.appended + j.pending.size() >
@@ -351,33 +374,32 @@ void flushAll() {
 }
 
 void dropJournal(LiveJournal& j) {
-    j.closeInsertion();
     if (j.started)
         keeper->writer->post([file = j.file](Writer& w) { w.remove(file); });
     j.reset();
 }
 
-void onTextChange(DocumentRecord* record, int position, int type, const char* text, int length) {
-    if (!keeper || !record->modified)
-        return; // a load, before the document leaves its saved state
+void onTextChange(DocumentRecord* record, Editor* editor, int position, int type, int length) {
+    if (!keeper || !(type & (QsciScintillaBase::SC_MOD_BEFOREINSERT |
+                             QsciScintillaBase::SC_MOD_BEFOREDELETE)))
+        return;
+    // A load fills the document without collecting undo: not a change of
+    // the user's.
+    if (editor->send(QsciScintillaBase::SCI_GETUNDOCOLLECTION) == 0)
+        return;
     auto it = keeper->journals.find(record);
     if (it == keeper->journals.end())
         return;
     LiveJournal& j = it->second;
-    if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) {
-        if (j.insertAt >= 0 && position == j.insertAt + static_cast<long>(j.inserted.size())) {
-            j.inserted.append(text, static_cast<std::size_t>(length));
-        } else {
-            j.closeInsertion();
-            j.insertAt = position;
-            j.inserted.assign(text, static_cast<std::size_t>(length));
-        }
-    } else if (type & QsciScintillaBase::SC_MOD_DELETETEXT) {
+    // The insertion before this change is in place now, unchanged.
+    j.readUnread(editor);
+    if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
+        j.unreadAt = position;
+        j.unreadLength = length;
+    } else {
         j.closeInsertion();
         j.pending += journalDeleteRecord(static_cast<std::uint64_t>(position),
                                          static_cast<std::uint64_t>(length));
-    } else {
-        return;
     }
     j.dirty = true;
     scheduleFlush();
@@ -395,8 +417,8 @@ void watchWith(DocumentRecord* record, LiveJournal& j, Editor* editor) {
     editor->setReportingTextChanges(true);
     j.connections.push_back(QObject::connect(
         editor, &QsciScintillaBase::SCN_MODIFIED, editor,
-        [record](int position, int type, const char* text, int length, int, int, int, int, int,
-                 int) { onTextChange(record, position, type, text, length); }));
+        [record, editor](int position, int type, const char*, int length, int, int, int, int,
+                         int, int) { onTextChange(record, editor, position, type, length); }));
     j.connections.push_back(
         QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor, [record] {
             if (!keeper)
@@ -411,8 +433,14 @@ void viewCreated(ViewWindow* view) {
         return;
     DocumentRecord* record = view->record();
     auto [it, fresh] = keeper->journals.try_emplace(record);
-    if (fresh)
+    if (fresh) {
         it->second.file = keeper->folder + "/doc-" + std::to_string(++keeper->serial) + ".journal";
+        if (record->modified) {
+            it->second.changedUnseen = true;
+            it->second.dirty = true;
+            scheduleFlush();
+        }
+    }
     if (!it->second.watcher)
         watchWith(record, it->second, view->editor());
 }

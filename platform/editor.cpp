@@ -188,8 +188,10 @@ void Editor::updateModificationMask() {
     // "performed by the user/undo/redo" bits. Nothing in the program listens
     // to other modification events, so they are left out.
     unsigned long mask = assistiveTechnologyActive() ? SC_MODEVENTMASKALL : 0;
+    // Reported as they are about to happen: the component's own handling of
+    // the "inserted" and "deleted" events is the costly part named above.
     if (reportingTextChanges_)
-        mask |= SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT;
+        mask |= SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
     send(SCI_SETMODEVENTMASK, mask);
 }
 

@@ -124,8 +124,9 @@ public:
     // full one while one is.
     void updateModificationMask();
     static void updateAllModificationMasks();
-    // One editor per document reports its insertions and deletions (for the
-    // recovery journal); the others stay quiet.
+    // One editor per document reports its insertions and deletions as they
+    // are about to happen (for the recovery journal; an insertion's bytes
+    // are read once they are in place); the others stay quiet.
     void setReportingTextChanges(bool on);
     bool reportingTextChanges() const { return reportingTextChanges_; }
 
