@@ -315,6 +315,9 @@ bool recoverJournal(const FoundJournal& journal, std::string& reason) {
     }
     editor->send(QsciScintillaBase::SCI_ENDUNDOACTION);
     editor->gotoPos(0);
+    if (frameWindow)
+        frameWindow->setStatus("Recovered...", c.header.path.empty() ? std::string("[Untitled]")
+                                                                     : c.header.path);
     return true;
 }
 
