@@ -18,6 +18,11 @@ int monospacedFont = 0;
 int tabWidth = 8;
 int zoomPercent = 100;
 
+std::uint64_t nextDocumentSerial() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 void resetSharedState() {
     ViewTable.fill(nullptr);
     wasHidden.fill(false);
