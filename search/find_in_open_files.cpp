@@ -375,8 +375,14 @@ ResultsPanel::ResultsPanel(QWidget* owner) : QDockWidget(owner) {
     bottom->addWidget(cancel_);
     layout->addWidget(list_, 1);
     layout->addLayout(bottom);
-    progress_->hide();
-    cancel_->hide();
+    // Shown and hidden with each search without changing the panel's size:
+    // a change of size lays out the frame and its views again.
+    for (QWidget* w : {static_cast<QWidget*>(progress_), static_cast<QWidget*>(cancel_)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+    }
     setWidget(body);
     resize(width(), 180);
 

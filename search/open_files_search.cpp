@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cctype>
 #include <functional>
+#include <optional>
 
 namespace q32 {
 namespace {
@@ -35,6 +37,61 @@ bool isCaseBlindSearchable(const SearchPhrase& phrase) {
 }
 
 } // namespace
+
+std::string requiredLiteral(std::string_view pattern) {
+    // The longest run of plain characters outside groups: a character that
+    // a * or ? follows may be absent, one that a + follows stands at least
+    // once (and ends the run). Anything else ends the run, so that what is
+    // given back is always in a match.
+    std::string best, run;
+    int depth = 0;
+    auto endRun = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        std::size_t next = i + 1;
+        bool plain = false;
+        char literal = c;
+        if (c == '\\') {
+            const char e = next < pattern.size() ? pattern[next] : '\0';
+            next = i + 2;
+            if (e == '(')
+                ++depth;
+            else if (e == ')')
+                --depth;
+            else if (e != '\0' && !std::isalnum(static_cast<unsigned char>(e)) && e != '<' &&
+                     e != '>')
+                plain = true, literal = e;
+        } else if (c == '[') {
+            // A bracket expression: a ] right after [ or [^ belongs to it.
+            std::size_t j = i + 1;
+            if (j < pattern.size() && pattern[j] == '^')
+                ++j;
+            if (j < pattern.size() && pattern[j] == ']')
+                ++j;
+            while (j < pattern.size() && pattern[j] != ']')
+                ++j;
+            next = j + 1;
+        } else {
+            plain = c != '.' && c != '*' && c != '+' && c != '?' && c != '^' && c != '$';
+        }
+        const char after = next < pattern.size() ? pattern[next] : '\0';
+        if (!plain || depth > 0 || after == '*' || after == '?') {
+            endRun();
+        } else {
+            run += literal;
+            if (after == '+')
+                endRun();
+        }
+        i = next;
+    }
+    endRun();
+    return best;
+}
 
 void DocumentMatches::add(const Editor& editor, const char* text, long length, long start,
                           long end) {
@@ -110,14 +167,59 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
     }
 
     // The editor's own search, guarded, from each match's end on; an empty
-    // match is passed over by a character (a line end as a whole).
+    // match is passed over by a character (a line end as a whole). A regular
+    // expression's match lies within a line, and holds the text every match
+    // must hold, if it has one: only lines with that text are searched.
     SearchOperation operation;
     editor.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(phrase.flags));
+    const std::string required = (phrase.flags & Sci::SCFIND_REGEXP) != 0
+                                     ? requiredLiteral(phrase.text)
+                                     : std::string();
+    const bool matchCase = (phrase.flags & Sci::SCFIND_MATCHCASE) != 0;
+    const bool prefilter = !required.empty() &&
+                           (matchCase ? (static_cast<unsigned char>(required.front()) & 0xC0) != 0x80
+                                      : isAsciiText(required));
+    const char* bytes = prefilter ? documentBytes(editor) : nullptr;
+    std::optional<CaseBlindFinder> blind;
+    if (prefilter && !matchCase)
+        blind.emplace(editor, required, bytes, 0, length);
+    long candidateEnd = -1; // the end of the line being searched, when filtering
     long from = 0;
     while (from <= length) {
-        setTarget(editor, from, length);
-        if (searchInTarget(editor, phrase.text) < 0)
-            return !operation.cancelled();
+        long searchEnd = length;
+        if (prefilter) {
+            if (from >= candidateEnd) {
+                // The next line at or after `from` that holds the text.
+                long at = -1;
+                if (matchCase) {
+                    const void* hit = from + static_cast<long>(required.size()) <= length
+                                          ? memmem(bytes + from,
+                                                   static_cast<std::size_t>(length - from),
+                                                   required.data(), required.size())
+                                          : nullptr;
+                    at = hit ? static_cast<const char*>(hit) - bytes : -1;
+                } else {
+                    at = blind->next(from).start;
+                }
+                if (at < 0)
+                    break;
+                const long line = editor.lineFromPosition(at);
+                from = std::max(from, editor.positionFromLine(line));
+                candidateEnd = editor.positionFromLine(line + 1);
+                if (candidateEnd <= from)
+                    candidateEnd = length;
+            }
+            searchEnd = std::min(candidateEnd, length);
+        }
+        setTarget(editor, from, searchEnd);
+        if (searchInTarget(editor, phrase.text) < 0) {
+            if (operation.cancelled())
+                return false;
+            if (!prefilter || searchEnd >= length)
+                return true;
+            from = candidateEnd; // nothing more on this line
+            continue;
+        }
         const long start = targetStart(editor);
         const long end = targetEnd(editor);
         if (!found(start, end))
@@ -151,11 +253,36 @@ DocumentMatches findMatches(Editor& editor, const SearchPhrase& phrase, bool* ca
     return matches;
 }
 
+namespace {
+
+// Four words at a time in four lanes, each multiplied and folded: several
+// times the speed of a byte-wise hash, and every byte counts.
+std::uint64_t hashBytes(const char* bytes, std::size_t size) {
+    constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
+    auto mix = [](std::uint64_t h, std::uint64_t w) {
+        h ^= w * kPrime;
+        h = (h << 31) | (h >> 33);
+        return h * 0xC2B2AE3D27D4EB4FULL;
+    };
+    std::uint64_t lane[4] = {size, kPrime, ~size, kPrime ^ 0x5555};
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes + i + 8 * k, 8);
+            lane[k] = mix(lane[k], w);
+        }
+    std::uint64_t h = lane[0] ^ mix(lane[1], lane[2]) ^ mix(lane[3], 1);
+    for (; i < size; ++i)
+        h = mix(h, static_cast<unsigned char>(bytes[i]) + 1);
+    return mix(h, size);
+}
+
+} // namespace
+
 TextFingerprint fingerprint(const Editor& editor) {
     const long length = editor.length();
-    const char* bytes = documentBytes(editor);
-    return {length, std::hash<std::string_view>{}(
-                        std::string_view(bytes, static_cast<std::size_t>(length)))};
+    return {length, hashBytes(documentBytes(editor), static_cast<std::size_t>(length))};
 }
 
 } // namespace q32

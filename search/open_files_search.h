@@ -88,6 +88,10 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
 // Every match of the document, with its lines.
 DocumentMatches findMatches(Editor& editor, const SearchPhrase& phrase, bool* cancelled = nullptr);
 
+// Text that every match of a regular expression (the editor's syntax)
+// holds, as long as it can be found simply; empty when there is none.
+std::string requiredLiteral(std::string_view pattern);
+
 // A fingerprint of the document's text: length and hash. Equal fingerprints
 // say the text is the same, as far as a 64-bit hash can tell.
 struct TextFingerprint {

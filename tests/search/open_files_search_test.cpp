@@ -53,7 +53,7 @@ std::vector<std::pair<long, long>> editorsWalk(Editor& e, const std::string& phr
 TEST(OpenFilesSearch, FindsWhatFindNextFindsWithLinesAndColumns) {
     Editor e;
     std::string text = readAll("/usr/lib/python3.11/locale.py").substr(0, 40000);
-    text += "\r\ncaf\xc3\xa9 CAF\xc3\x89 Caf\xc3\xa9s foo_bar foo bar\tFOO \xe2\x84\xaaelvin kelvin\r\n"
+    text += "\r\ncaf\xc3\xa9 CAF\xc3\x89 Caf\xc3\xa9s foo_bar foo bar\tFOO \xe2\x84\xaa" "elvin kelvin\r\n"
             "\xc3\xa9t\xc3\xa9 \xa9\xc3\xa9 end\r\n\r\nlast foo";
     e.loadText(text);
     const int kCase = Sci::SCFIND_MATCHCASE, kWord = Sci::SCFIND_WHOLEWORD,
@@ -68,7 +68,8 @@ TEST(OpenFilesSearch, FindsWhatFindNextFindsWithLinesAndColumns) {
         {"\xa9", kCase},         {"\r\n", kCase},      {"def", kCase | kWord},
         {"^def [a-z_]+", kRe | kCase}, {"[0-9]+", kRe}, {"^", kRe | kCase},
         {"$", kRe | kCase},      {"e*", kRe | kCase},  {"\\<[A-Z][a-z]+\\>", kRe | kCase},
-        {"[a-z]+ = ", kRe},
+        {"[a-z]+ = ", kRe},      {"LOCALE.*(", kRe},   {"caf\xc3\xa9", kRe | kCase},
+        {"return \\(.*\\)$", kRe | kCase}, {"foo$", kRe | kCase},
     };
     for (const auto& c : cases) {
         const auto expected = editorsWalk(e, c.phrase, c.flags);
@@ -89,6 +90,22 @@ TEST(OpenFilesSearch, FindsWhatFindNextFindsWithLinesAndColumns) {
                                                                               kKeptLineBytes)));
         }
     }
+}
+
+TEST(OpenFilesSearch, RequiredLiteralIsInEveryMatch) {
+    const struct {
+        const char* pattern;
+        const char* literal;
+    } cases[] = {
+        {"^#define [A-Z_]+", "#define "}, {"def [a-z_]+.self", "def "},
+        {"[0-9]+", ""},                   {"abc*def", "def"},
+        {"ab+cd", "ab"},                  {"x\\(abcdef\\)*y", "x"},
+        {"foo\\.bar", "foo.bar"},       {"\\<return\\>", "return"},
+        {"[]bc]de", "de"},               {"a\\wbc", "bc"},
+        {"colou?r", "colo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(requiredLiteral(c.pattern), c.literal) << c.pattern;
 }
 
 TEST(OpenFilesSearch, LongLinesKeepAStretchAroundTheirFirstMatch) {
