@@ -389,7 +389,8 @@ ResultsPanel::ResultsPanel(QWidget* owner) : QDockWidget(owner) {
     connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
     connect(list_, &QListView::doubleClicked, this,
             [](const QModelIndex& index) { openResultRow(index.row()); });
-    list_->installEventFilter(this);
+    // On the application: the list's own keys, and the keys and clicks that
+    // may change a document.
     qApp->installEventFilter(this);
 }
 
