@@ -241,7 +241,7 @@ void FindInFilesDialog::phraseEdited() {
 }
 
 void FindInFilesDialog::store() {
-    char text[kSearchTextSize];
+    char text[kSearchTextSize] = {};
     if (GetDialogTextUtf8(this, IdFindPhrase, text, kDialogTextLimit) > 0)
         setSearchBuffer(searchState.findText, text);
     else
