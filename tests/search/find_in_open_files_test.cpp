@@ -12,6 +12,8 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 namespace q32::test {
@@ -127,6 +129,20 @@ TEST_F(FindInOpenFiles, ListEnterEscF8ByKeys) {
     EXPECT_EQ(active()->record()->path, c);
     EXPECT_EQ(liveViews(), 4);
     EXPECT_FALSE(listHasKeyboard());
+
+    // A double-click on a match opens it as Enter does.
+    const QPoint at = list()->visualRect(panel().model().index(3)).center();
+    QWidget* viewport = list()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &second);
+    settle();
+    EXPECT_EQ(active()->record()->path, a);
+    EXPECT_EQ(active()->editor()->selectionStart(), 16);
+    EXPECT_EQ(active()->editor()->selectionEnd(), 19);
+    EXPECT_EQ(liveViews(), 4);
+    EXPECT_TRUE(viewHasKeyboard(active()));
 }
 
 TEST_F(FindInOpenFiles, ReplaceCountsAsksAndChangesEachFileAsOneUndoStep) {
