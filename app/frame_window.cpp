@@ -14,6 +14,7 @@
 #include "platform/prompter.h"
 #include "platform/title_bar_style.h"
 #include "platform/user_settings.h"
+#include "search/find_in_open_files.h"
 #include "views/commands.h"
 #include "views/document_record.h"
 #include "views/view_navigation.h"
@@ -596,7 +597,10 @@ void FrameWindow::command(int id) {
                 setupLanguage(activeView());
         return;
     case CmdCloseKeepInMemory:
-        closeButKeepInMemory();
+        // Esc stops a search over the open files, closes its list, or
+        // drops a view the list opened and goes back to the list.
+        if (!escapeFromResults())
+            closeButKeepInMemory();
         return;
     case CmdLoadSession:
         loadSession();

@@ -8,6 +8,7 @@
 #include "navigation/word_completion.h"
 #include "platform/menu_bar.h"
 #include "search/find_dialog.h"
+#include "search/find_in_open_files.h"
 #include "search/go_to_line.h"
 #include "search/pair_matching.h"
 #include "search/replace_dialog.h"
@@ -79,6 +80,9 @@ constexpr ViewCommand kViewCommands[] = {
     {CmdFindNext, [](ViewWindow&, int) { findNextCommand(false); }},
     {CmdFindPrevious, [](ViewWindow&, int) { findNextCommand(true); }},
     {CmdFindInNewWindow, [](ViewWindow&, int) { FindInNewWindow(); }},
+    {CmdFindInOpenFiles, [](ViewWindow&, int) { findInOpenFilesCommand(); }},
+    {CmdNextMatch, [](ViewWindow&, int) { stepToMatch(false); }},
+    {CmdPreviousMatch, [](ViewWindow&, int) { stepToMatch(true); }},
     {CmdGoTo, [](ViewWindow&, int) { goToCommand(); }},
     {CmdReplace, [](ViewWindow&, int) { replaceCommand(); }},
     {CmdPairMatching, [](ViewWindow&, int) { pairMatchingCommand(); }},

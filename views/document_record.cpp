@@ -19,6 +19,11 @@ int tabWidth = 8;
 int zoomPercent = 100;
 ViewLifeHooks viewLifeHooks;
 
+std::uint64_t nextDocumentSerial() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 void resetSharedState() {
     ViewTable.fill(nullptr);
     wasHidden.fill(false);

@@ -5,6 +5,7 @@
 #include "platform/file_io.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -15,7 +16,12 @@ namespace q32 {
 class FrameServices;
 class ViewWindow;
 
+// A number no other record of this run has: a record outlived by something
+// that names it is told from a later one at the same address.
+std::uint64_t nextDocumentSerial();
+
 struct DocumentRecord {
+    std::uint64_t serial = nextDocumentSerial();
     std::string path;               // full path as bytes; empty for a file never saved
     int modified = 0;               // 1 while the shared document differs from its save point
     int viewCount = 1;              // views showing this record: its reference count

@@ -43,13 +43,16 @@ TEST_F(Frame, MenuHoldsEveryItemWithItsTextAndInitialChecks) {
         QAction* a = frame->menus().action(e.id);
         ASSERT_NE(a, nullptr) << e.id;
     }
-    EXPECT_EQ(items, 62);
+    EXPECT_EQ(items, 65);
     const std::pair<int, const char*> texts[] = {
         {CmdOpen, "&Open...\tCtrl+Shift+O"},
         {CmdCloseKeepInMemory, "Close But Keep In &Memory\tEsc"},
         {CmdLoadSession, "Loa&d Session..."},
         {CmdClearCalltip, "Clear Current Ca&lltip\tAlt+Enter"},
         {CmdFindPrevious, "Find Previou&s\tShift+F3"},
+        {CmdFindInOpenFiles, "Find &in Open Files...\tCtrl+Shift+F"},
+        {CmdNextMatch, "Ne&xt Match\tF8"},
+        {CmdPreviousMatch, "Previous Matc&h\tShift+F8"},
         {CmdLookupPrototype, "Lookup P&rototype (Current Word)\tShift+F4"},
         {CmdShowDefinitionCalltip, "Show Definiti&on in Calltip\tShift+Enter"},
         {CmdPreviousBookmark, "Pre&vious Bookmark\tShift+F2"},
@@ -150,6 +153,9 @@ TEST_F(Frame, AcceleratorTableTranslatesEveryKindOfKey) {
         {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, CmdSaveAs},
         {Qt::Key_W, Qt::ControlModifier, CmdClose},
         {Qt::Key_Q, Qt::ControlModifier, CmdExit},
+        {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, CmdFindInOpenFiles},
+        {Qt::Key_F8, Qt::NoModifier, CmdNextMatch},
+        {Qt::Key_F8, Qt::ShiftModifier, CmdPreviousMatch},
         {Qt::Key_Z, Qt::ControlModifier, 0}, // the editor's own
         {Qt::Key_A, Qt::NoModifier, 0},
     };

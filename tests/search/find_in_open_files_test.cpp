@@ -1,0 +1,296 @@
+// Find in Open Files in a shown frame, driven by keys: the dialog, the list,
+// Enter and Esc, F8 and Shift+F8, Replace in Open Files, stale results and a
+// search stopped halfway.
+#include "search_fixture.h"
+
+#include "search/find_dialog.h"
+#include "search/find_in_open_files.h"
+#include "app/window_list.h"
+#include "search/replace_dialog.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+namespace q32::test {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+class FindInOpenFiles : public SearchFixture {
+protected:
+    void TearDown() override {
+        afterDocumentSearched() = nullptr;
+        SearchFixture::TearDown();
+    }
+
+    // Ctrl+Shift+F, the phrase (and replacement) typed in, then a button.
+    void search(const std::string& phrase, int button = IdDefaultButton,
+                const std::string& replacement = "") {
+        prompter.dialog([=](QDialog& d) {
+            EXPECT_EQ(d.windowTitle().toStdString(), "Find in Open Files");
+            control<QComboBox>(d, IdFindPhrase)->setEditText(QString::fromStdString(phrase));
+            control<QLineEdit>(d, IdReplaceText)->setText(QString::fromStdString(replacement));
+            click(d, button);
+            return d.result();
+        });
+        press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    ResultsPanel& panel() {
+        EXPECT_NE(resultsPanel(), nullptr);
+        return *resultsPanel();
+    }
+    QListView* list() { return panel().list(); }
+    int row() { return list()->currentIndex().row(); }
+    std::string rowText(int r) {
+        return panel().model().index(r).data().toString().toStdString();
+    }
+    bool listHasKeyboard() { return QApplication::focusWidget() == list(); }
+    bool viewHasKeyboard(ViewWindow* v) { return QApplication::focusWidget() == v->editor(); }
+};
+
+TEST_F(FindInOpenFiles, ListEnterEscF8ByKeys) {
+    const std::string a = makeFile("a.c", "foo one\nbar\nfoo foo\n");
+    const std::string b = makeFile("b.c", "nothing here\n");
+    const std::string c = makeFile("c.h", "int foo;\n");
+    open(a);
+    open(b);
+    ViewWindow* last = open(c);
+    ASSERT_EQ(liveViews(), 3);
+
+    search("foo");
+    // Grouped by file, in the window list's order, whichever view was active.
+    EXPECT_EQ(panel().windowTitle().toStdString(), "\"foo\": 4 matches in 2 files");
+    ASSERT_EQ(panel().model().rowCount(), 6);
+    EXPECT_EQ(rowText(0), a + " (3 matches)");
+    EXPECT_EQ(rowText(1), a + ":1:1: foo one");
+    EXPECT_EQ(rowText(3), a + ":3:5: foo foo");
+    EXPECT_EQ(rowText(5), c + ":1:5: int foo;");
+    const QPoint span = panel().model().index(3).data(ResultsModel::MatchSpanRole).toPoint();
+    EXPECT_EQ(rowText(3).substr(static_cast<std::size_t>(span.x()), 3), "foo");
+    EXPECT_EQ(span.y(), 3);
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_TRUE(listHasKeyboard());
+    EXPECT_EQ(row(), 1) << "the first match is selected";
+
+    // Enter opens a view at the match, captioned as a search's, with the keyboard.
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ViewWindow* opened = active();
+    ASSERT_NE(opened, last);
+    EXPECT_EQ(liveViews(), 4);
+    EXPECT_EQ(opened->record()->path, a);
+    EXPECT_EQ(opened->caption(), "Found: <foo> in: " + a);
+    EXPECT_EQ(opened->editor()->selectionStart(), 12);
+    EXPECT_EQ(opened->editor()->selectionEnd(), 15);
+    EXPECT_TRUE(viewHasKeyboard(opened));
+
+    // Esc drops the view and goes back to the list on the same match.
+    press(Qt::Key_Escape);
+    EXPECT_EQ(liveViews(), 3);
+    EXPECT_TRUE(listHasKeyboard());
+    EXPECT_EQ(row(), 2);
+
+    // Esc in the list closes it; the views have the keyboard again.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_EQ(liveViews(), 3);
+    ASSERT_NE(active(), nullptr);
+    EXPECT_TRUE(viewHasKeyboard(active()));
+
+    // F8 from a view: the next match, in a view the list opens; the keyboard
+    // stays with the views.
+    press(Qt::Key_F8);
+    opened = active();
+    EXPECT_EQ(liveViews(), 4);
+    EXPECT_EQ(opened->record()->path, a);
+    EXPECT_EQ(opened->editor()->selectionStart(), 16);
+    EXPECT_TRUE(viewHasKeyboard(opened));
+    EXPECT_EQ(row(), 3);
+    // On over the heading to the next file: the view on the last file gives way.
+    press(Qt::Key_F8);
+    EXPECT_EQ(liveViews(), 4);
+    EXPECT_EQ(active()->record()->path, c);
+    EXPECT_EQ(active()->editor()->selectionStart(), 4);
+    EXPECT_EQ(active()->caption(), "Found: <foo> in: " + c);
+    EXPECT_TRUE(viewHasKeyboard(active()));
+    EXPECT_EQ(row(), 5);
+    // Round the end to the first, and back with Shift+F8.
+    press(Qt::Key_F8);
+    EXPECT_EQ(row(), 1);
+    EXPECT_EQ(active()->record()->path, a);
+    EXPECT_EQ(active()->editor()->selectionStart(), 0);
+    press(Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(row(), 5);
+    EXPECT_EQ(active()->record()->path, c);
+    EXPECT_EQ(liveViews(), 4);
+    EXPECT_FALSE(listHasKeyboard());
+
+    // A double-click on a match opens it as Enter does.
+    const QPoint at = list()->visualRect(panel().model().index(3)).center();
+    QWidget* viewport = list()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &second);
+    settle();
+    EXPECT_EQ(active()->record()->path, a);
+    EXPECT_EQ(active()->editor()->selectionStart(), 16);
+    EXPECT_EQ(active()->editor()->selectionEnd(), 19);
+    EXPECT_EQ(liveViews(), 4);
+    EXPECT_TRUE(viewHasKeyboard(active()));
+}
+
+TEST_F(FindInOpenFiles, ReplaceCountsAsksAndChangesEachFileAsOneUndoStep) {
+    const std::string aText = "foo one\nbar\nfoo foo\n", cText = "int foo;\n";
+    const std::string a = makeFile("a.c", aText);
+    const std::string b = makeFile("b.c", "nothing\n");
+    const std::string c = makeFile("c.h", cText);
+    ViewWindow* va = open(a);
+    open(b);
+    ViewWindow* vc = open(c);
+
+    // Asked first; No leaves everything as it was.
+    prompter.answer(BoxAnswer::No);
+    search("foo", IdReplaceInFilesButton, "quux");
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Replace 4 matches in 2 files?"});
+    EXPECT_EQ(va->editor()->text(), aText);
+    EXPECT_EQ(vc->editor()->text(), cText);
+
+    prompter.answer(BoxAnswer::Yes);
+    prompter.expectNotice();
+    search("foo", IdReplaceInFilesButton, "quux");
+    const std::vector<std::string> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "Replaced 4 matches in 2 files. Nothing was saved.\n\n" + a +
+                            ": 3 replacements\n" + c + ": 1 replacement\n");
+    EXPECT_EQ(va->editor()->text(), "quux one\nbar\nquux quux\n");
+    EXPECT_EQ(vc->editor()->text(), "int quux;\n");
+    // Nothing saved; the files are marked as changed.
+    EXPECT_EQ(readFile(a), aText);
+    EXPECT_EQ(readFile(c), cText);
+    EXPECT_EQ(va->record()->modified, 1);
+    EXPECT_EQ(vc->record()->modified, 1);
+    // One undo step per file takes all of its replacements back.
+    va->editor()->undo();
+    EXPECT_EQ(va->editor()->text(), aText);
+    EXPECT_EQ(va->record()->modified, 0);
+    vc->editor()->undo();
+    EXPECT_EQ(vc->editor()->text(), cText);
+}
+
+TEST_F(FindInOpenFiles, ChangedFilesGreyTheirRowsAndOpenAtTheNearestMatch) {
+    const std::string a = makeFile("a.c", "foo\nbar foo\n");
+    const std::string c = makeFile("c.h", "int foo;\n");
+    ViewWindow* va = open(a);
+    ViewWindow* vc = open(c);
+    search("foo");
+    ASSERT_EQ(panel().model().rowCount(), 5);
+    auto stale = [&](int r) {
+        return panel().model().index(r).data(ResultsModel::StaleRole).toBool();
+    };
+    EXPECT_FALSE(stale(1));
+
+    // Typing in a.c greys its rows, not those of c.h.
+    activateListedView(va);
+    va->editor()->setFocus();
+    va->editor()->gotoPos(0);
+    type("xy");
+    EXPECT_TRUE(stale(0));
+    EXPECT_TRUE(stale(2));
+    EXPECT_FALSE(stale(4));
+
+    // Its second match (bar foo, at 8) is now at 10: the nearest one.
+    list()->setFocus();
+    list()->setCurrentIndex(panel().model().index(2));
+    press(Qt::Key_Return);
+    EXPECT_EQ(active()->record()->path, a);
+    EXPECT_EQ(active()->editor()->selectionStart(), 10);
+    EXPECT_EQ(active()->editor()->selectionEnd(), 13);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(listHasKeyboard());
+
+    // Every foo gone from c.h: opening its row says so.
+    vc->editor()->send(Sci::SCI_SETSEL, 4, 7);
+    vc->editor()->sendPtr(Sci::SCI_REPLACESEL, 0, "bar");
+    list()->setFocus();
+    list()->setCurrentIndex(panel().model().index(4));
+    prompter.expectNotice();
+    const int views = liveViews();
+    press(Qt::Key_Return);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{"\"foo\" is gone from \"" + c + "\"."});
+    EXPECT_TRUE(stale(4));
+    EXPECT_EQ(liveViews(), views);
+}
+
+TEST_F(FindInOpenFiles, ResultsStreamInAndTheSearchCanBeStopped) {
+    for (int i = 0; i < 30; ++i)
+        open(makeFile("f" + std::to_string(i) + ".txt", "match " + std::to_string(i) + "\n"));
+    int rowsSeenRunning = -1;
+    bool progressShown = false;
+    afterDocumentSearched() = [&](int done) {
+        if (done == 5) {
+            QApplication::processEvents();
+            rowsSeenRunning = panel().model().rowCount();
+            progressShown = panel().progress()->isVisible();
+            EXPECT_TRUE(panel().running());
+        }
+        if (done == 10)
+            panel().cancelButton()->click();
+    };
+    search("match");
+    EXPECT_GE(rowsSeenRunning, 2) << "rows show while the search runs";
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(panel().running());
+    EXPECT_FALSE(panel().progress()->isVisible());
+    EXPECT_EQ(panel().model().files().size(), 10u);
+    EXPECT_EQ(panel().windowTitle().toStdString(), "\"match\": 10 matches in 10 files (stopped)");
+
+    // Esc stops it too.
+    afterDocumentSearched() = [&](int done) {
+        if (done == 3)
+            press(Qt::Key_Escape);
+    };
+    search("match");
+    EXPECT_EQ(panel().model().files().size(), 3u);
+    EXPECT_TRUE(panel().isVisible());
+}
+
+TEST_F(FindInOpenFiles, ACostlyExpressionShowsFindsProgressBoxAndStopsTheSearch) {
+    // `.*[xz]` over a 64 KB line without an x or z costs the square of the
+    // line (the expression holds no text of its own that would let the line
+    // be passed over): the guarded search's progress box comes up, and its
+    // Cancel stops the search over the open files with what was found before.
+    open(makeFile("first.txt", "a line with x\n"));
+    open(makeFile("long.txt", "start\n" + std::string(65536, 'a') + "\nend\n"));
+    open(makeFile("after.txt", "x marks\n"));
+    searchGuard().progressDelayMs = 50;
+    bool sawProgress = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QProgressDialog* progress = searchProgressDialog()) {
+            sawProgress = sawProgress || progress->isVisible();
+            progress->cancel();
+        }
+    });
+    poll.start(20);
+    prompter.dialog([](QDialog& d) {
+        control<QComboBox>(d, IdFindPhrase)->setEditText(".*[xz]");
+        setChecked(d, IdRegularExpression, true);
+        click(d, IdDefaultButton);
+        return d.result();
+    });
+    press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    poll.stop();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(panel().windowTitle().toStdString(), "\".*[xz]\": 1 match in 1 file (stopped)");
+    EXPECT_EQ(rowText(1), pathIn("first.txt") + ":1:1: a line with x");
+    EXPECT_TRUE(prompter.boxes().empty());
+}
+
+} // namespace
+} // namespace q32::test
