@@ -1,10 +1,13 @@
 #include "search/dialog_controls.h"
 
 #include "platform/prompter.h"
+#include "search/find_dialog.h"
+#include "search/search_state.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
 #include <QCheckBox>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +31,33 @@ QCheckBox* makeCheckBox(const char* text, int controlId, int checked) {
     box->setObjectName(controlName(controlId));
     box->setChecked(checked != 0);
     return box;
+}
+
+SearchOptionBoxes SearchOptionBoxes::make(bool withAutoComplete) {
+    SearchOptionBoxes o;
+    o.wholeWord = makeCheckBox("Match &whole word only", IdWholeWord, searchState.wholeWord);
+    o.matchCase = makeCheckBox("Match &case", IdMatchCase, searchState.matchCase);
+    o.regularExpression =
+        makeCheckBox("Regular &expression", IdRegularExpression, searchState.regularExpression);
+    if (withAutoComplete)
+        o.autoComplete = makeCheckBox("Auto-complete find phrase", IdAutoComplete,
+                                      searchState.autoCompletePhrase);
+    o.escapeSymbols = makeCheckBox("Use Escape S&ymbols (\\n, \\t, etc.)", IdEscapeSymbols,
+                                   searchState.useEscapeSymbols);
+    return o;
+}
+
+void SearchOptionBoxes::addTo(QBoxLayout* layout) const {
+    for (QCheckBox* box : {wholeWord, matchCase, regularExpression, autoComplete, escapeSymbols})
+        if (box)
+            layout->addWidget(box);
+}
+
+void SearchOptionBoxes::store() const {
+    searchState.wholeWord = wholeWord->isChecked() ? 1 : 0;
+    searchState.matchCase = matchCase->isChecked() ? 1 : 0;
+    searchState.regularExpression = regularExpression->isChecked() ? 1 : 0;
+    searchState.useEscapeSymbols = escapeSymbols->isChecked() ? 1 : 0;
 }
 
 QPushButton* makeButton(const char* text, int controlId) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -30,6 +31,22 @@ QComboBox* makePhraseBox(int controlId, int maxCharacters);
 
 QCheckBox* makeCheckBox(const char* text, int controlId, int checked);
 QPushButton* makeButton(const char* text, int controlId);
+
+// The options the find dialogs share, checked as the search state has them
+// (the Replace dialog has no auto-complete box), in the dialogs' order.
+struct SearchOptionBoxes {
+    QCheckBox* wholeWord = nullptr;
+    QCheckBox* matchCase = nullptr;
+    QCheckBox* regularExpression = nullptr;
+    QCheckBox* autoComplete = nullptr;
+    QCheckBox* escapeSymbols = nullptr;
+
+    static SearchOptionBoxes make(bool withAutoComplete);
+    void addTo(QBoxLayout* layout) const;
+    // Whole word, match case, regular expression and escape symbols into the
+    // search state (auto-complete is stored as the phrase is edited).
+    void store() const;
+};
 
 // The keyboard back to the active view's editor after a dialog.
 void focusActiveEditor();

@@ -39,14 +39,7 @@ FindDialog::FindDialog(QWidget* owner) : QDialog(owner) {
     phrase_ = makePhraseBox(IdFindPhrase, kFindFieldCharacters);
     label->setBuddy(phrase_);
 
-    wholeWord_ = makeCheckBox("Match &whole word only", IdWholeWord, searchState.wholeWord);
-    matchCase_ = makeCheckBox("Match &case", IdMatchCase, searchState.matchCase);
-    regularExpression_ =
-        makeCheckBox("Regular &expression", IdRegularExpression, searchState.regularExpression);
-    autoComplete_ =
-        makeCheckBox("Auto-complete find phrase", IdAutoComplete, searchState.autoCompletePhrase);
-    escapeSymbols_ = makeCheckBox("Use Escape S&ymbols (\\n, \\t, etc.)", IdEscapeSymbols,
-                                  searchState.useEscapeSymbols);
+    options_ = SearchOptionBoxes::make(true);
 
     auto* direction = new QGroupBox(QStringLiteral("Direction"));
     up_ = new QRadioButton(QStringLiteral("&Up"));
@@ -73,9 +66,7 @@ FindDialog::FindDialog(QWidget* owner) : QDialog(owner) {
     phraseRow->addWidget(phrase_, 1);
     grid->addLayout(phraseRow, 0, 0, 1, 2);
     auto* options = new QVBoxLayout;
-    for (QCheckBox* box :
-         {wholeWord_, matchCase_, regularExpression_, autoComplete_, escapeSymbols_})
-        options->addWidget(box);
+    options_.addTo(options);
     grid->addLayout(options, 1, 0);
     grid->addWidget(direction, 1, 1, Qt::AlignTop);
     auto* buttons = new QVBoxLayout;
@@ -92,7 +83,7 @@ FindDialog::FindDialog(QWidget* owner) : QDialog(owner) {
 }
 
 void FindDialog::phraseEdited() {
-    searchState.autoCompletePhrase = autoComplete_->isChecked() ? 1 : 0;
+    searchState.autoCompletePhrase = options_.autoComplete->isChecked() ? 1 : 0;
     if (searchState.autoCompletePhrase)
         CompleteFindPhrase(phrase_, true);
 }
@@ -101,10 +92,7 @@ void FindDialog::store() {
     char text[kSearchTextSize];
     if (GetDialogTextUtf8(this, IdFindPhrase, text, kDialogTextLimit) > 0)
         setSearchBuffer(searchState.findText, text);
-    searchState.wholeWord = wholeWord_->isChecked() ? 1 : 0;
-    searchState.matchCase = matchCase_->isChecked() ? 1 : 0;
-    searchState.regularExpression = regularExpression_->isChecked() ? 1 : 0;
-    searchState.useEscapeSymbols = escapeSymbols_->isChecked() ? 1 : 0;
+    options_.store();
     searchState.searchUp = up_->isChecked() ? 1 : 0;
 }
 

@@ -2,6 +2,8 @@
 // Find Next, Find Previous and Find in New Window.
 #pragma once
 
+#include "search/dialog_controls.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -36,11 +38,7 @@ private:
     void store();
 
     QComboBox* phrase_;
-    QCheckBox* wholeWord_;
-    QCheckBox* matchCase_;
-    QCheckBox* regularExpression_;
-    QCheckBox* autoComplete_;
-    QCheckBox* escapeSymbols_;
+    SearchOptionBoxes options_;
     QRadioButton* up_;
     QRadioButton* down_;
 };

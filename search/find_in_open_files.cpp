@@ -187,14 +187,7 @@ FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QDialog(owner) {
     replaceEdit->setMaxLength(kFindFieldCharacters);
     replaceLabel->setBuddy(replaceEdit);
 
-    wholeWord_ = makeCheckBox("Match &whole word only", IdWholeWord, searchState.wholeWord);
-    matchCase_ = makeCheckBox("Match &case", IdMatchCase, searchState.matchCase);
-    regularExpression_ =
-        makeCheckBox("Regular &expression", IdRegularExpression, searchState.regularExpression);
-    autoComplete_ =
-        makeCheckBox("Auto-complete find phrase", IdAutoComplete, searchState.autoCompletePhrase);
-    escapeSymbols_ = makeCheckBox("Use Escape S&ymbols (\\n, \\t, etc.)", IdEscapeSymbols,
-                                  searchState.useEscapeSymbols);
+    options_ = SearchOptionBoxes::make(true);
 
     QPushButton* findAll = makeButton("&Find All", IdDefaultButton);
     findAll->setDefault(true);
@@ -216,9 +209,7 @@ FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QDialog(owner) {
     grid->addWidget(replaceLabel, 1, 0);
     grid->addWidget(replaceEdit, 1, 1);
     auto* options = new QVBoxLayout;
-    for (QCheckBox* box :
-         {wholeWord_, matchCase_, regularExpression_, autoComplete_, escapeSymbols_})
-        options->addWidget(box);
+    options_.addTo(options);
     grid->addLayout(options, 2, 0, 1, 2);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {findAll, replaceAll, cancel})
@@ -235,7 +226,7 @@ FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QDialog(owner) {
 }
 
 void FindInFilesDialog::phraseEdited() {
-    searchState.autoCompletePhrase = autoComplete_->isChecked() ? 1 : 0;
+    searchState.autoCompletePhrase = options_.autoComplete->isChecked() ? 1 : 0;
     if (searchState.autoCompletePhrase)
         CompleteFindPhrase(phrase_, false);
 }
@@ -248,11 +239,8 @@ void FindInFilesDialog::store() {
         searchState.findText[0] = '\0';
     GetDialogTextUtf8(this, IdReplaceText, text, kDialogTextLimit);
     setSearchBuffer(searchState.replaceText, text);
-    searchState.wholeWord = wholeWord_->isChecked() ? 1 : 0;
-    searchState.matchCase = matchCase_->isChecked() ? 1 : 0;
-    searchState.regularExpression = regularExpression_->isChecked() ? 1 : 0;
-    searchState.useEscapeSymbols = escapeSymbols_->isChecked() ? 1 : 0;
-    searchState.autoCompletePhrase = autoComplete_->isChecked() ? 1 : 0;
+    options_.store();
+    searchState.autoCompletePhrase = options_.autoComplete->isChecked() ? 1 : 0;
 }
 
 // ---- The model

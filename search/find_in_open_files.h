@@ -6,6 +6,8 @@
 #include "search/open_files_search.h"
 
 #include <QAbstractListModel>
+#include "search/dialog_controls.h"
+
 #include <QDialog>
 #include <QDockWidget>
 #include <QPointer>
@@ -46,11 +48,7 @@ private:
     void store();
 
     QComboBox* phrase_;
-    QCheckBox* wholeWord_;
-    QCheckBox* matchCase_;
-    QCheckBox* regularExpression_;
-    QCheckBox* autoComplete_;
-    QCheckBox* escapeSymbols_;
+    SearchOptionBoxes options_;
 };
 
 // The matches of one open document, as the search left them.

@@ -64,12 +64,7 @@ ReplaceDialog::ReplaceDialog(QWidget* owner) : QDialog(owner) {
     replaceEdit->setObjectName(controlName(IdReplaceText));
     replaceLabel->setBuddy(replaceEdit);
 
-    wholeWord_ = makeCheckBox("Match &whole word only", IdWholeWord, searchState.wholeWord);
-    matchCase_ = makeCheckBox("Match &case", IdMatchCase, searchState.matchCase);
-    regularExpression_ =
-        makeCheckBox("Regular &expression", IdRegularExpression, searchState.regularExpression);
-    escapeSymbols_ = makeCheckBox("Use Escape S&ymbols (\\n, \\t, etc.)", IdEscapeSymbols,
-                                  searchState.useEscapeSymbols);
+    options_ = SearchOptionBoxes::make(false);
 
     QPushButton* findNext = makeButton("&Find Next", IdDefaultButton);
     findNext->setDefault(true);
@@ -87,8 +82,7 @@ ReplaceDialog::ReplaceDialog(QWidget* owner) : QDialog(owner) {
     grid->addWidget(replaceLabel, 1, 0);
     grid->addWidget(replaceEdit, 1, 1);
     auto* options = new QVBoxLayout;
-    for (QCheckBox* box : {wholeWord_, matchCase_, regularExpression_, escapeSymbols_})
-        options->addWidget(box);
+    options_.addTo(options);
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(countLabel);
     countRow->addWidget(count);
@@ -117,7 +111,8 @@ ReplaceDialog::ReplaceDialog(QWidget* owner) : QDialog(owner) {
             [this] { ReplaceDialogCommand(IdFindPhrase, this); });
     connect(replaceEdit, &QLineEdit::textChanged, this,
             [this] { ReplaceDialogCommand(IdReplaceText, this); });
-    for (QCheckBox* box : {wholeWord_, matchCase_, regularExpression_, escapeSymbols_}) {
+    for (QCheckBox* box : {options_.wholeWord, options_.matchCase, options_.regularExpression,
+                           options_.escapeSymbols}) {
         const int command = box->objectName().toInt();
         connect(box, &QCheckBox::clicked, this,
                 [this, command] { ReplaceDialogCommand(command, this); });

@@ -2,6 +2,8 @@
 // Selection on the active view, with the count of replacements.
 #pragma once
 
+#include "search/dialog_controls.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -28,10 +30,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QCheckBox* wholeWord_;
-    QCheckBox* matchCase_;
-    QCheckBox* regularExpression_;
-    QCheckBox* escapeSymbols_;
+    SearchOptionBoxes options_;
 };
 
 // Every command that reaches the dialog except Close: the buttons store the
