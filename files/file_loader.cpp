@@ -1,5 +1,7 @@
 #include "files/file_loader.h"
 
+#include "support/data_size.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -26,7 +28,7 @@ std::string tooLargeReason(size_t size) {
     if (size <= kLargestDocument)
         return {};
     return std::string(std::strerror(EFBIG)) + ": the editor holds files of up to " +
-           std::to_string(kLargestDocument) + " bytes; this one has " + std::to_string(size) + ".";
+           sizeText(kLargestDocument) + "; this one has " + sizeText(size) + ".";
 }
 
 int eolModeFor(LineEnd first) {
