@@ -62,9 +62,10 @@ FileResult loadIntoEditor(Editor& editor, InputFile& file) {
     LineEndScan lineEnds;
     try {
         editor.clearAll();
-        // Room for the whole text at once; the pieces then fill it without
-        // the buffer growing (and copying itself) on the way.
-        editor.send(Sci::SCI_ALLOCATE, static_cast<unsigned long>(file.size()) + 1);
+        // Room for the whole text at once, and for the first edits; the
+        // pieces then fill it without the buffer growing (and copying
+        // itself) on the way, and the first keystroke does not make it grow.
+        editor.reserveForText(file.size());
         checkStatus(editor);
         result = file.readPieces(kLoadPiece, [&](std::string_view piece) {
             editor.appendText(piece);
