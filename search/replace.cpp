@@ -141,10 +141,11 @@ std::string expandReplacement(Editor& editor, const std::string& text) {
 bool onePass = false;
 
 // Matches closer together than this go in as one replacement of the stretch
-// that holds them: each replacement has a fixed cost in the component, while
-// the bytes between matches cost little to copy (though the undo history
-// keeps them twice).
-constexpr long kJoinGap = 1024;
+// that holds them: each replacement has a fixed cost in the component (about
+// a microsecond), while the bytes between matches cost little to copy. The
+// undo history keeps those bytes twice (taken out and put back), so the gap
+// stays small: the history grows by at most about 2 x 256 bytes a match.
+constexpr long kJoinGap = 256;
 
 // One replacement of the one-pass procedure: [start, end) of the document as
 // it was becomes text.

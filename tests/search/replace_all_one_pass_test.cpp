@@ -132,8 +132,9 @@ void OnePass::compareOver(const std::string& name, const std::string& bytes,
             EXPECT_EQ(fast.anchor, plain.anchor);
             EXPECT_EQ(fast.caret, plain.caret);
             EXPECT_EQ(fast.marked, plain.marked);
-            if (plain.count > 0)
+            if (plain.count > 0) {
                 EXPECT_TRUE(fast.undone == bytes) << "undo gives the text back";
+            }
             EXPECT_EQ(fast.undoneCaret, plain.undoneCaret);
             EXPECT_EQ(fast.canUndoAfterUndo, plain.canUndoAfterUndo) << "one undo step";
             EXPECT_TRUE(fast.redone == plain.redone);
