@@ -12,6 +12,8 @@
 #include "views/view_window.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -169,7 +171,11 @@ void BM_FirstKeystroke(benchmark::State& state) {
         rise = std::max(rise, static_cast<double>(statusKiB("VmHWM:") - inUse) / 1024);
         view->record()->modified = 0;
         view->close();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The view goes now, not in the next round's keystroke: deletions
+        // asked for outside an event loop wait for one to run.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
         state.ResumeTiming();
     }
     state.counters["peak_rise_MB"] = rise;
