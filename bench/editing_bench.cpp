@@ -130,7 +130,8 @@ long statusKiB(const char* field) {
     return 0;
 }
 
-// The first keystroke after opening the 50 MB file, against a later one: each
+// The first keystroke after opening the 50 MB file (or its first megabyte),
+// against a later one: each
 // round opens the file into a view of its own, puts the caret at the start or
 // at the end and, as the first argument says, does nothing more (0), types a
 // character and rubs it out (1), or moves the caret by a key and back (2),
@@ -141,17 +142,26 @@ void BM_FirstKeystroke(benchmark::State& state) {
     const long before = state.range(0);
     const int percent = static_cast<int>(state.range(1));
     BigView& b = bigView();
-    // A copy of the file: the shared view keeps the first.
+    // A copy of the file (the shared view keeps the first), and of its
+    // first megabyte: what a first keystroke costs in any view just opened.
     static const std::string copy = [&] {
         const std::string path = b.dir.path().toStdString() + "/first.c";
         std::ifstream in(b.path, std::ios::binary);
         std::ofstream(path, std::ios::binary) << in.rdbuf();
         return path;
     }();
+    static const std::string small = [&] {
+        const std::string path = b.dir.path().toStdString() + "/small.c";
+        std::string bytes = q32::bench::readAll(b.path);
+        bytes.resize(std::size_t{1} << 20);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }();
+    const std::string& file = state.range(2) == 50 ? copy : small;
     double rise = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        q32::openFile(copy, true);
+        q32::openFile(file, true);
         q32::ViewWindow* view = q32::activeView();
         Editor* e = view->editor();
         e->setFocus();
@@ -181,8 +191,8 @@ void BM_FirstKeystroke(benchmark::State& state) {
     state.counters["peak_rise_MB"] = rise;
 }
 BENCHMARK(BM_FirstKeystroke)
-    ->ArgNames({"after", "at_percent"})
-    ->ArgsProduct({{0, 1, 2}, {100, 0}})
+    ->ArgNames({"after", "at_percent", "MB"})
+    ->ArgsProduct({{0, 1, 2}, {100, 0}, {50, 1}})
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
