@@ -12,10 +12,16 @@
 #include "views/view_window.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -112,6 +118,82 @@ BENCHMARK(BM_CaretJump)
     ->Arg(0)
     ->Arg(100)
     ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, n, field) == 0)
+            return std::stol(line.substr(n));
+    return 0;
+}
+
+// The first keystroke after opening the 50 MB file (or its first megabyte),
+// against a later one: each
+// round opens the file into a view of its own, puts the caret at the start or
+// at the end and, as the first argument says, does nothing more (0), types a
+// character and rubs it out (1), or moves the caret by a key and back (2),
+// all untimed; then one character is typed, with its paint. The peak
+// resident memory is reset before the keystroke: `peak_rise_MB` is how far it
+// rose above the memory in use before it.
+void BM_FirstKeystroke(benchmark::State& state) {
+    const long before = state.range(0);
+    const int percent = static_cast<int>(state.range(1));
+    BigView& b = bigView();
+    // A copy of the file (the shared view keeps the first), and of its
+    // first megabyte: what a first keystroke costs in any view just opened.
+    static const std::string copy = [&] {
+        const std::string path = b.dir.path().toStdString() + "/first.c";
+        std::ifstream in(b.path, std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+        return path;
+    }();
+    static const std::string small = [&] {
+        const std::string path = b.dir.path().toStdString() + "/small.c";
+        std::string bytes = q32::bench::readAll(b.path);
+        bytes.resize(std::size_t{1} << 20);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }();
+    const std::string& file = state.range(2) == 50 ? copy : small;
+    double rise = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        q32::openFile(file, true);
+        q32::ViewWindow* view = q32::activeView();
+        Editor* e = view->editor();
+        e->setFocus();
+        placeCaret(e, percent);
+        if (before == 1) {
+            key(e, Qt::Key_X);
+            key(e, Qt::Key_Backspace);
+        } else if (before == 2) {
+            key(e, percent ? Qt::Key_Left : Qt::Key_Right);
+            key(e, percent ? Qt::Key_Right : Qt::Key_Left);
+        }
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long inUse = statusKiB("VmRSS:");
+        state.ResumeTiming();
+        key(e, Qt::Key_X);
+        state.PauseTiming();
+        rise = std::max(rise, static_cast<double>(statusKiB("VmHWM:") - inUse) / 1024);
+        view->record()->modified = 0;
+        view->close();
+        // The view goes now, not in the next round's keystroke: deletions
+        // asked for outside an event loop wait for one to run.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rise_MB"] = rise;
+}
+BENCHMARK(BM_FirstKeystroke)
+    ->ArgNames({"after", "at_percent", "MB"})
+    ->ArgsProduct({{0, 1, 2}, {100, 0}, {50, 1}})
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

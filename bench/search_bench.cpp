@@ -144,6 +144,120 @@ void BM_SedInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_SedInPlace)->ArgName("ignore_case")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Replace All at any density: a 10 MB C file (the largest headers one after
+// another) in a shown view, each phrase replaced by something longer, shorter
+// or as long, in the modes of the Replace dialog, one replacement at a time
+// or in one pass, with or without the paint that follows (which colours the
+// text from the first change to the caret, left after the last match); beside
+// `sed -i` doing the same in the same run. Times are wall-clock, since sed
+// runs in a process of its own.
+struct DenseCase {
+    const char* label;
+    const char* find;
+    const char* replacement;
+    int flags; // 1: regular expression, 2: match case, 4: whole word
+    const char* sedScript;
+};
+const DenseCase kDenseCases[] = {
+    {"void>VOID_T", "void", "VOID_T", 2, "s/void/VOID_T/g"},
+    {"void>v", "void", "v", 2, "s/void/v/g"},
+    {"int>long", "int", "long", 2, "s/int/long/g"},
+    {"e>E", "e", "E", 2, "s/e/E/g"},
+    {"void>VOID_T/ignore_case", "void", "VOID_T", 0, "s/void/VOID_T/gI"},
+    {"void>VOID_T/whole_word", "void", "VOID_T", 6, "s/\\bvoid\\b/VOID_T/g"},
+    {"regex", "\\(const\\) \\([a-z]+\\)", "\\2 \\1", 3,
+     "s/\\(const\\) \\([a-z]\\+\\)/\\2 \\1/g"},
+};
+
+const std::string& denseFolder() {
+    static const QTemporaryDir* dir = new QTemporaryDir; // lives as long as the process
+    static const std::string path = dir->path().toStdString();
+    return path;
+}
+
+const std::string& denseText() {
+    static const std::string text = q32::bench::readAll(
+        q32::bench::makeBigCFile(denseFolder(), 10u * 1024 * 1024));
+    return text;
+}
+
+void BM_ReplaceAllDense(benchmark::State& state) {
+    const DenseCase& c = kDenseCases[state.range(0)];
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/dense.c";
+    writeFile(path, denseText());
+    q32::FrameWindow frame;
+    frame.resize(1000, 700);
+    frame.show();
+    QApplication::processEvents();
+    q32::openFile(path, true);
+    q32::ViewWindow* view = q32::activeView();
+    if (!view) {
+        state.SkipWithError("no view");
+        return;
+    }
+    QApplication::processEvents();
+    q32::resetSearchState();
+    q32::setSearchBuffer(q32::searchState.findText, c.find);
+    q32::setSearchBuffer(q32::searchState.searchText, c.find);
+    q32::setSearchBuffer(q32::searchState.replacementText, c.replacement);
+    q32::searchState.regularExpression = (c.flags & 1) != 0;
+    q32::searchState.matchCase = (c.flags & 2) != 0;
+    q32::searchState.wholeWord = (c.flags & 4) != 0;
+    long replaced = 0;
+    for (auto _ : state) {
+        view->editor()->gotoPos(0);
+        replaced = state.range(1) ? q32::ReplaceAll(false) : q32::ReplaceAllOneByOne(false);
+        if (state.range(2))
+            QApplication::processEvents(); // the paint it causes: colouring to the caret
+        state.PauseTiming();
+        QApplication::processEvents();
+        view->editor()->undo();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(c.label);
+    state.counters["replacements"] = static_cast<double>(replaced);
+    view->record()->modified = 0;
+    view->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    q32::resetSearchState();
+}
+BENCHMARK(BM_ReplaceAllDense)
+    ->ArgNames({"case", "one_pass", "paint"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kDenseCases)) - 1, 1),
+                   {0, 1},
+                   {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SedDense(benchmark::State& state) {
+    const DenseCase& c = kDenseCases[state.range(0)];
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/dense.c";
+    std::vector<char*> argv = {const_cast<char*>("sed"), const_cast<char*>("-i"),
+                               const_cast<char*>(c.sedScript), const_cast<char*>(path.c_str()),
+                               nullptr};
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFile(path, denseText());
+        state.ResumeTiming();
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "sed", nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("sed did not start");
+            return;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    state.SetLabel(c.label);
+}
+BENCHMARK(BM_SedDense)
+    ->ArgName("case")
+    ->DenseRange(0, static_cast<int>(std::size(kDenseCases)) - 1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 constexpr std::size_t kCompletionBytes = 50u * 1024 * 1024;
 const char* const kPhrases[] = {"extern", "pthread_mutex", "zqxj", "int"};
 

@@ -1,5 +1,7 @@
 #include "files/file_loader.h"
 
+#include "support/data_size.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -26,7 +28,7 @@ std::string tooLargeReason(size_t size) {
     if (size <= kLargestDocument)
         return {};
     return std::string(std::strerror(EFBIG)) + ": the editor holds files of up to " +
-           std::to_string(kLargestDocument) + " bytes; this one has " + std::to_string(size) + ".";
+           sizeText(kLargestDocument) + "; this one has " + sizeText(size) + ".";
 }
 
 int eolModeFor(LineEnd first) {
@@ -60,9 +62,10 @@ FileResult loadIntoEditor(Editor& editor, InputFile& file) {
     LineEndScan lineEnds;
     try {
         editor.clearAll();
-        // Room for the whole text at once; the pieces then fill it without
-        // the buffer growing (and copying itself) on the way.
-        editor.send(Sci::SCI_ALLOCATE, static_cast<unsigned long>(file.size()) + 1);
+        // Room for the whole text at once, and for the first edits; the
+        // pieces then fill it without the buffer growing (and copying
+        // itself) on the way, and the first keystroke does not make it grow.
+        editor.reserveForText(file.size());
         checkStatus(editor);
         result = file.readPieces(kLoadPiece, [&](std::string_view piece) {
             editor.appendText(piece);

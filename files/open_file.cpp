@@ -9,6 +9,7 @@
 #include "platform/file_save.h"
 #include "platform/prompter.h"
 #include "platform/save_leftovers.h"
+#include "support/data_size.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
 
@@ -19,22 +20,18 @@
 namespace q32 {
 namespace {
 
-std::string megabytes(size_t bytes) {
-    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
-}
-
 // A file this large, or with a line this long, opens only when the user
 // agrees; false when the user said No.
 bool confirmHeavyFile(const std::string& path, InputFile& file) {
     std::string why;
     if (file.size() > kAskBeforeOpeningAbove)
-        why = "This file is " + megabytes(file.size()) +
+        why = "This file is " + sizeText(file.size()) +
               ". Opening it takes about twice as much memory, and some seconds. ";
     // No line is longer than the file: only large files are scanned.
     if (file.size() > kAskBeforeOpeningLinesAbove) {
         const size_t longest = longestLineOf(file);
         if (longest > kAskBeforeOpeningLinesAbove)
-            why += "It has a line of " + megabytes(longest) +
+            why += "It has a line of " + sizeText(longest) +
                    ": the editor lays out a whole line at a time, which for a line this long "
                    "takes a long while each time the line is shown or changed. ";
     }

@@ -171,9 +171,17 @@ void* Editor::useNewDocument(int options) {
 void Editor::loadText(std::string_view bytes) {
     const bool collecting = send(SCI_GETUNDOCOLLECTION) != 0;
     send(SCI_SETUNDOCOLLECTION, 0);
-    send(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size()) + 1);
+    reserveForText(bytes.size());
     addText(bytes);
     send(SCI_SETUNDOCOLLECTION, collecting ? 1 : 0);
+}
+
+void Editor::reserveForText(std::size_t bytes) {
+    // One byte for the terminator the component keeps, and a gap of 1/128
+    // of the text, between 4 KB and 1 MB: typing fills it only after much
+    // work, and the buffers then grow by the component's own measure.
+    const std::size_t gap = std::clamp<std::size_t>(bytes / 128, 4096, 1u << 20);
+    send(SCI_ALLOCATE, static_cast<unsigned long>(bytes + 1 + gap));
 }
 
 void Editor::setDocPointer(void* doc) {

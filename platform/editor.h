@@ -3,6 +3,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ public:
     // Puts a file's bytes into an empty document without keeping a copy in
     // the undo history (which would be emptied right after anyway).
     void loadText(std::string_view bytes);
+    // Makes room for a text of `bytes` about to be put in, and for the edits
+    // that follow: the component keeps its text and its styles in buffers
+    // with a gap where edits go, and a buffer filled to the last byte grows,
+    // copying itself whole, at the first insertion. The gap left is a small
+    // part of the text, so the memory it takes stays small.
+    void reserveForText(std::size_t bytes);
     // Appends bytes at the end of the document without moving the caret.
     void appendText(std::string_view bytes);
     void clearAll() { send(SCI_CLEARALL); }

@@ -17,6 +17,17 @@ void ReplaceFound();
 // the selection is empty. An empty match (^ or $) never repeats at the same
 // place: the next search starts one character on, or on the next line when
 // the match stood before a line end.
+//
+// Unless the selection is a rectangle, the matches are found first and the
+// text is changed in one pass, as few replacements as the matches allow.
 int ReplaceAll(bool inSelection);
+
+// The same, one replacement at a time, each search made in the text as the
+// replacements before it left it: what ReplaceAll falls back on, and the
+// reference it is checked against.
+int ReplaceAllOneByOne(bool inSelection);
+
+// Whether the last ReplaceAll that replaced anything did it in one pass.
+bool lastReplaceAllInOnePass();
 
 } // namespace q32

@@ -64,8 +64,8 @@ TEST_F(UnusualFiles, AFileLargerThanTheEditorHoldsIsRefused) {
     settle();
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].text,
-              huge + "\n\n" + std::strerror(EFBIG) + ": the editor holds files of up to " +
-                  std::to_string(kLargestDocument) + " bytes; this one has 3221225472.");
+              huge + "\n\n" + std::strerror(EFBIG) +
+                  ": the editor holds files of up to 2.1 GB; this one has 3.2 GB.");
     EXPECT_EQ(liveViews(), 1);
 }
 
@@ -78,11 +78,9 @@ TEST_F(UnusualFiles, VeryLargeFilesAreOpenedOnlyWhenTheUserAgrees) {
     settle();
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].text,
-              big + "\n\nThis file is " + std::to_string((kAskBeforeOpeningAbove >> 20) + 1) +
-                  " MB. Opening it takes about twice as much memory, and some seconds. It has a "
-                  "line of " +
-                  std::to_string((kAskBeforeOpeningAbove >> 20) + 1) +
-                  " MB: the editor lays out a whole line at a time, which for a line this long "
+              big + "\n\nThis file is 268.4 MB. Opening it takes about twice as much memory, and "
+                    "some seconds. It has a line of 268.4 MB: the editor lays out a whole line "
+                    "at a time, which for a line this long "
                   "takes a long while each time the line is shown or changed. Open it?")
         << "a file of NUL bytes is one line: both reasons";
     EXPECT_EQ(prompter.boxes()[0].icon, BoxIcon::Question);
@@ -106,9 +104,8 @@ TEST_F(UnusualFiles, FilesWithAHugeLineAreOpenedOnlyWhenTheUserAgrees) {
     settle();
     ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].text,
-              oneLine + "\n\nIt has a line of " +
-                  std::to_string((kAskBeforeOpeningLinesAbove >> 20) + 1) +
-                  " MB: the editor lays out a whole line at a time, which for a line this long "
+              oneLine + "\n\nIt has a line of 4.2 MB: the editor lays out a whole line at a time, "
+                        "which for a line this long "
                   "takes a long while each time the line is shown or changed. Open it?");
     EXPECT_EQ(liveViews(), 0);
 

@@ -109,5 +109,22 @@ TEST(EditorFacade, LineNumberMarginFollowsTheStyleAndTheZoom) {
     EXPECT_GE(widths.size(), 4u) << "the steps should change the width";
 }
 
+// A loaded text leaves room after it: typing at its end, or anywhere once the
+// gap is there, keeps the text where it is rather than moving it whole into
+// a larger buffer. The buffer's place is what the component hands out as the
+// document's bytes in one piece.
+TEST(EditorFacade, LoadedTextLeavesRoomForTheFirstEdits) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(size);
+        Editor editor;
+        editor.loadText(std::string(size, 'a') + "\n");
+        const char* loaded = editor.characterPointer();
+        for (int i = 0; i < 1000; ++i)
+            editor.appendText("x");
+        EXPECT_EQ(editor.characterPointer(), loaded) << "the text stayed in its buffer";
+        EXPECT_EQ(editor.length(), static_cast<long>(size) + 1001);
+    }
+}
+
 } // namespace
 } // namespace q32

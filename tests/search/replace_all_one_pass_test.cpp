@@ -1,0 +1,198 @@
+// Replace All in one pass against the one-by-one procedure, over real files:
+// the same text, count, selection, bookmarks, and the same single undo step
+// (the text and caret after undo and after redo).
+#include "search_fixture.h"
+
+#include "search/replace.h"
+#include "views/commands.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace q32::test {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// C headers, and Python modules with text outside ASCII; none may be missing.
+std::vector<std::pair<std::string, std::string>> realFiles() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* path : {"/usr/include/stdio.h", "/usr/include/unistd.h",
+                             "/usr/include/string.h", "/usr/lib/python3.11/statistics.py",
+                             "/usr/lib/python3.11/fractions.py", "/usr/lib/python3.11/shlex.py"})
+        files.emplace_back(path, readAll(path));
+    return files;
+}
+
+struct Case {
+    const char* find;
+    const char* replace;
+    int flags; // 1: regular expression, 2: match case, 4: whole word
+};
+
+// What a Replace All leaves, and what its undo and redo leave.
+struct Outcome {
+    int count = 0;
+    std::string text;
+    long anchor = 0, caret = 0;
+    std::vector<long> marked;
+    std::string undone;
+    long undoneCaret = 0;
+    bool canUndoAfterUndo = false;
+    std::string redone;
+    long redoneCaret = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::vector<long> markedLines(Editor& e) {
+    std::vector<long> lines;
+    for (long l = e.send(Sci::SCI_MARKERNEXT, 0, -1); l >= 0;
+         l = e.send(Sci::SCI_MARKERNEXT, static_cast<unsigned long>(l + 1), -1))
+        lines.push_back(l);
+    return lines;
+}
+
+void setCase(const Case& c) {
+    setSearchBuffer(searchState.findText, c.find);
+    setSearchBuffer(searchState.searchText, c.find);
+    setSearchBuffer(searchState.replacementText, c.replace);
+    searchState.regularExpression = (c.flags & 1) != 0;
+    searchState.matchCase = (c.flags & 2) != 0;
+    searchState.wholeWord = (c.flags & 4) != 0;
+}
+
+// Runs one procedure from the caret at `from` (or over the selection
+// [from, to) when inSelection), then undoes and redoes it, and leaves the
+// document as it found it.
+Outcome run(Editor& e, int (*procedure)(bool), bool inSelection, long from, long to) {
+    Outcome o;
+    e.setSel(from, inSelection ? to : from);
+    o.count = procedure(inSelection);
+    o.text = e.text();
+    o.anchor = e.anchor();
+    o.caret = e.currentPos();
+    o.marked = markedLines(e);
+    if (o.count > 0) {
+        e.undo();
+        o.undone = e.text();
+        o.undoneCaret = e.currentPos();
+        o.canUndoAfterUndo = e.canUndo();
+        e.redo();
+        o.redone = e.text();
+        o.redoneCaret = e.currentPos();
+        e.undo();
+    }
+    e.emptyUndoBuffer();
+    return o;
+}
+
+class OnePass : public SearchFixture {
+protected:
+    void compareOver(const std::string& name, const std::string& bytes,
+                     const std::vector<Case>& cases, int& onePassRuns, int& runs);
+};
+
+void OnePass::compareOver(const std::string& name, const std::string& bytes,
+                          const std::vector<Case>& cases, int& onePassRuns, int& runs) {
+    ViewWindow* view = openText(name, bytes);
+    Editor& e = *view->editor();
+    // Bookmarks on a few lines, some of them where matches stand.
+    for (long line = 3; line < e.lineCount(); line += 97)
+        e.send(Sci::SCI_MARKERADD, static_cast<unsigned long>(line), 1);
+    const long length = e.length();
+    for (const Case& c : cases) {
+        setCase(c);
+        for (const auto& [inSelection, from, to] :
+             {std::tuple{false, 0L, 0L}, std::tuple{false, length / 3, 0L},
+              std::tuple{true, length / 5, length * 4 / 5}}) {
+            SCOPED_TRACE(name + ": " + c.find + " -> " + c.replace + " flags " +
+                         std::to_string(c.flags) + (inSelection ? " in selection" : " from ") +
+                         std::to_string(from));
+            const Outcome plain = run(e, ReplaceAllOneByOne, inSelection, from, to);
+            ASSERT_EQ(e.text(), bytes);
+            const Outcome fast = run(e, ReplaceAll, inSelection, from, to);
+            if (plain.count > 0) {
+                ++runs;
+                onePassRuns += lastReplaceAllInOnePass() ? 1 : 0;
+            }
+            EXPECT_EQ(fast.count, plain.count);
+            if (fast.text != plain.text) {
+                std::size_t d = 0;
+                while (d < fast.text.size() && d < plain.text.size() &&
+                       fast.text[d] == plain.text[d])
+                    ++d;
+                ADD_FAILURE() << "the texts differ from byte " << d << ": "
+                              << fast.text.substr(d, 40) << " | " << plain.text.substr(d, 40);
+            }
+            EXPECT_EQ(fast.anchor, plain.anchor);
+            EXPECT_EQ(fast.caret, plain.caret);
+            EXPECT_EQ(fast.marked, plain.marked);
+            if (plain.count > 0) {
+                EXPECT_TRUE(fast.undone == bytes) << "undo gives the text back";
+            }
+            EXPECT_EQ(fast.undoneCaret, plain.undoneCaret);
+            EXPECT_EQ(fast.canUndoAfterUndo, plain.canUndoAfterUndo) << "one undo step";
+            EXPECT_TRUE(fast.redone == plain.redone);
+            EXPECT_EQ(fast.redoneCaret, plain.redoneCaret);
+            ASSERT_EQ(e.text(), bytes);
+        }
+    }
+    view->record()->modified = 0;
+    view->close();
+    settle();
+}
+
+TEST_F(OnePass, GivesWhatOneByOneGivesOverRealFiles) {
+    const std::vector<Case> cases = {
+        {"void", "VOID_T", 2},
+        {"int", "i", 2},
+        {"e", "E", 2},
+        {"self", "this", 2},
+        {"(", "( ", 2},
+        {"const", "c", 0},
+        {"RETURN", "give back", 0},
+        {"int", "long", 6},
+        {"__", "", 6},
+        {"s", "ss", 4},
+        {"\\(const\\) \\([a-z_]+\\)", "\\2 \\1", 3},
+        {"^#", "// #", 3},
+        {"^ *", "", 3},
+        {"$", ";", 3},
+        {"[0-9]+", "<\\0>", 1},
+        {"\\<[a-z]", "\\t\\q\\\\\\", 3},
+        {"^", "> ", 3},
+        {"é\\|ü", "E", 3},
+    };
+    int onePassRuns = 0;
+    int runs = 0;
+    for (const auto& [path, bytes] : realFiles()) {
+        ASSERT_FALSE(bytes.empty()) << path << " is missing";
+        compareOver(path.substr(path.rfind('/') + 1), bytes, cases, onePassRuns, runs);
+    }
+    EXPECT_GT(onePassRuns, runs * 3 / 4) << "most runs that replace are made in one pass";
+}
+
+// Places where what stands before a search's start matters: a whole word's
+// start after a replacement of another class, a line start made or taken away
+// by the replacement, an empty match, and text outside ASCII.
+TEST_F(OnePass, GivesWhatOneByOneGivesWhereTheReplacementChangesWhatFollows) {
+    const std::vector<std::pair<std::string, std::vector<Case>>> texts = {
+        {"a.a.a.b a.a.\n", {{"a.", "x", 6}, {"a.", "+", 6}, {"a.", "", 6}}},
+        {"aab\naa\n\n", {{"^a", "", 3}, {"a", "\\n", 1}, {"^a", "\\n", 3}, {"a*", "", 3}}},
+        {"x\r\ny\r\n\r\n", {{"$", "\\r", 3}, {"^", "\\n", 3}, {"x", "\\r", 3}}},
+        {"ééé aé éa\n", {{"é", "e", 2}, {"é", "", 4}, {"É", "E", 0}, {"a", "é", 4}}},
+    };
+    int onePassRuns = 0;
+    int runs = 0;
+    for (const auto& [bytes, cases] : texts)
+        compareOver("t.txt", bytes, cases, onePassRuns, runs);
+    EXPECT_GT(runs, 0);
+}
+
+} // namespace
+} // namespace q32::test
