@@ -3,6 +3,7 @@
 #include "files/recovery_journal.h"
 #include "platform/editor.h"
 #include "platform/file_io.h"
+#include "platform/user_settings.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
 
@@ -474,14 +475,8 @@ void recordReleased(ViewWindow* view, DocumentRecord* record, bool last) {
 } // namespace
 
 std::string journalsRoot() {
-    std::string folder;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
-        folder = state;
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        folder = std::string(home) + "/.local/state";
-    else
-        return {};
-    return folder + "/quillet32/journals";
+    const std::string folder = xdgFolder("XDG_STATE_HOME", ".local/state");
+    return folder.empty() ? folder : folder + "/quillet32/journals";
 }
 
 bool startRecoveryJournals() {

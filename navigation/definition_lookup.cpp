@@ -161,24 +161,6 @@ private:
     std::vector<std::pair<const DocumentRecord*, bool>> wordless_;
 };
 
-// A lookup's view as large as the view it came from, filling the area when
-// that one did, moved back into the area as far as it must be; not smaller
-// with every step as the cascade would make it.
-void takeSizeOf(ViewWindow* copy, const ViewWindow* from) {
-    if (!mdiClient || from->isMinimized())
-        return;
-    const QRect area = mdiClient->viewport()->rect();
-    if (from->geometry() == area || from->isMaximized()) {
-        copy->setAreaShare(QRectF(0, 0, 1, 1));
-        return;
-    }
-    QRect place = copy->geometry();
-    place.setSize(from->size().boundedTo(area.size()));
-    place.moveLeft(std::max(0, std::min(place.left(), area.width() - place.width())));
-    place.moveTop(std::max(0, std::min(place.top(), area.height() - place.height())));
-    copy->setGeometry(place);
-}
-
 // The view the search starts from: the active one when it shows `file` (or
 // no file is named), else the first that shows it.
 ViewWindow* startingView(const DocumentRecord* file) {

@@ -14,15 +14,17 @@ constexpr off_t kLargestSettingsFile = 1 << 20;
 
 } // namespace
 
+std::string xdgFolder(const char* variable, const char* underHome) {
+    if (const char* named = std::getenv(variable); named && *named == '/')
+        return named;
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/" + underHome;
+    return {};
+}
+
 std::string userSettingsPath() {
-    std::string folder;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        folder = config;
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        folder = std::string(home) + "/.config";
-    else
-        return {};
-    return folder + "/quillet32/quillet32.conf";
+    const std::string folder = xdgFolder("XDG_CONFIG_HOME", ".config");
+    return folder.empty() ? folder : folder + "/quillet32/quillet32.conf";
 }
 
 std::unique_ptr<QSettings> openUserSettings() {

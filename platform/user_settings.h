@@ -12,6 +12,10 @@ class QSettings;
 
 namespace q32 {
 
+// The folder an XDG variable names when it holds a full path, else the one
+// under the home folder (".config", ".local/state"); empty without either.
+std::string xdgFolder(const char* variable, const char* underHome);
+
 // $XDG_CONFIG_HOME/quillet32/quillet32.conf, else
 // ~/.config/quillet32/quillet32.conf; empty without either.
 std::string userSettingsPath();

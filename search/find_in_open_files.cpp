@@ -121,23 +121,6 @@ public:
     }
 };
 
-// A view opened from the list takes the size of the view it came from, as a
-// lookup's view does.
-void takeSizeOf(ViewWindow* copy, const ViewWindow* from) {
-    if (!mdiClient || !from || from->isMinimized())
-        return;
-    const QRect area = mdiClient->viewport()->rect();
-    if (from->geometry() == area || from->isMaximized()) {
-        copy->setAreaShare(QRectF(0, 0, 1, 1));
-        return;
-    }
-    QRect place = copy->geometry();
-    place.setSize(from->size().boundedTo(area.size()));
-    place.moveLeft(std::max(0, std::min(place.left(), area.width() - place.width())));
-    place.moveTop(std::max(0, std::min(place.top(), area.height() - place.height())));
-    copy->setGeometry(place);
-}
-
 ResultsPanel* ensurePanel() {
     if (panel)
         return panel;

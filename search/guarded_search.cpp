@@ -262,6 +262,17 @@ bool searchWasCancelled() {
     return openOperation ? openOperation->cancelled : lastCancelled;
 }
 
+std::size_t bracketExpressionEnd(std::string_view pattern, std::size_t open) {
+    std::size_t j = open + 1;
+    if (j < pattern.size() && pattern[j] == '^')
+        ++j;
+    if (j < pattern.size() && pattern[j] == ']')
+        ++j;
+    while (j < pattern.size() && pattern[j] != ']')
+        ++j;
+    return j;
+}
+
 int repeatCount(std::string_view pattern) {
     int count = 0;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -269,15 +280,7 @@ int repeatCount(std::string_view pattern) {
         if (c == '\\') {
             ++i; // the escaped character is literal
         } else if (c == '[') {
-            // A bracket expression: a ] right after [ or [^ belongs to it.
-            std::size_t j = i + 1;
-            if (j < pattern.size() && pattern[j] == '^')
-                ++j;
-            if (j < pattern.size() && pattern[j] == ']')
-                ++j;
-            while (j < pattern.size() && pattern[j] != ']')
-                ++j;
-            i = j;
+            i = bracketExpressionEnd(pattern, i);
         } else if (c == '*' || c == '+' || c == '?') {
             ++count;
         }

@@ -74,5 +74,9 @@ QProgressDialog* searchProgressDialog();
 // The number of repeats (*, + and ?) in a regular expression, outside bracket
 // expressions and escapes.
 int repeatCount(std::string_view pattern);
+// Where the bracket expression opened at `open` in a regular expression
+// ends (the index of its "]", or the pattern's size when unclosed): a "]"
+// right after "[" or "[^" belongs to it.
+std::size_t bracketExpressionEnd(std::string_view pattern, std::size_t open);
 
 } // namespace q32

@@ -67,15 +67,7 @@ std::string requiredLiteral(std::string_view pattern) {
                      e != '>')
                 plain = true, literal = e;
         } else if (c == '[') {
-            // A bracket expression: a ] right after [ or [^ belongs to it.
-            std::size_t j = i + 1;
-            if (j < pattern.size() && pattern[j] == '^')
-                ++j;
-            if (j < pattern.size() && pattern[j] == ']')
-                ++j;
-            while (j < pattern.size() && pattern[j] != ']')
-                ++j;
-            next = j + 1;
+            next = bracketExpressionEnd(pattern, i) + 1;
         } else {
             plain = c != '.' && c != '*' && c != '+' && c != '?' && c != '^' && c != '$';
         }

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace q32 {
 
 ViewWindow* openCopy(ViewWindow* source) {
@@ -38,6 +40,21 @@ ViewWindow* openCopy(ViewWindow* source) {
         frameWindow->updateWindowListChecks();
     refreshMenuState(copy);
     return copy;
+}
+
+void takeSizeOf(ViewWindow* copy, const ViewWindow* from) {
+    if (!mdiClient || !copy || !from || from->isMinimized())
+        return;
+    const QRect area = mdiClient->viewport()->rect();
+    if (from->geometry() == area || from->isMaximized()) {
+        copy->setAreaShare(QRectF(0, 0, 1, 1));
+        return;
+    }
+    QRect place = copy->geometry();
+    place.setSize(from->size().boundedTo(area.size()));
+    place.moveLeft(std::max(0, std::min(place.left(), area.width() - place.width())));
+    place.moveTop(std::max(0, std::min(place.top(), area.height() - place.height())));
+    copy->setGeometry(place);
 }
 
 void openNextBelowCurrentLine(ViewWindow* view) {

@@ -13,6 +13,10 @@ class ViewWindow;
 
 // A new view on the source view's document; null when none could be made.
 ViewWindow* openCopy(ViewWindow* source);
+// A view opened from another (a lookup's, a search result's) as large as
+// that one, filling the area when that one did, moved back into the area as
+// far as it must be; not smaller with every step as the cascade would make it.
+void takeSizeOf(ViewWindow* copy, const ViewWindow* from);
 
 // Arms pendingViewTop with the bottom edge of the caret line of `view`.
 void openNextBelowCurrentLine(ViewWindow* view);
