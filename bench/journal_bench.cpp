@@ -1,8 +1,9 @@
 // What the recovery journal costs a keystroke: a 50 MB file of real C,
 // already modified, typed into at its end (a character and Backspace, each
 // with the paint it causes) with the journal off and on. The process's CPU
-// time is measured, so the writer thread's work counts; enough keys are
-// typed for the journal to be written a number of times.
+// time is measured, so the writer thread's work counts: with the journal's
+// own timer (these keys come faster than its delay), and written after
+// every pair of keys as for a slow typist.
 #include "qt_main.h"
 #include "real_corpus.h"
 
@@ -69,21 +70,28 @@ void BM_KeystrokeWithJournal(benchmark::State& state) {
     e->gotoPos(e->length());
     e->send(QsciScintillaBase::SCI_SCROLLCARET);
     QApplication::processEvents();
+    // A typist slower than the journal's delay has every change written
+    // on its own: `flush_each` writes (and syncs) after every pair of keys.
+    const bool flushEach = state.range(1) != 0;
     for (auto _ : state) {
         QTest::keyClick(e, Qt::Key_X);
         QApplication::processEvents();
         QTest::keyClick(e, Qt::Key_Backspace);
         QApplication::processEvents();
+        if (flushEach)
+            q32::flushRecoveryJournals();
     }
     q32::flushRecoveryJournals();
     state.counters["doc_MB"] = static_cast<double>(e->length()) / (1024 * 1024);
 }
 BENCHMARK(BM_KeystrokeWithJournal)
-    ->ArgName("journal")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"journal", "flush_each"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Iterations(600)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
