@@ -88,12 +88,9 @@ std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* 
 // Whether the file at `path` is still the saved file the journal's edits
 // were made to.
 bool stillTheSavedFile(const JournalContent& content) {
-    if (content.header.kind != JournalKind::EditsOfSavedFile)
-        return false;
-    std::string error;
-    const auto bytes = readPlainFile(content.header.path, nullptr, error);
-    return bytes && bytes->size() == content.header.baseLength &&
-           checksum64(*bytes) == content.header.baseChecksum;
+    const auto file = fileChecksum(content.header.path, nullptr);
+    return content.header.kind == JournalKind::EditsOfSavedFile && file &&
+           file->first == content.header.baseLength && file->second == content.header.baseChecksum;
 }
 
 void setAside(const std::string& file, const char* suffix) {

@@ -29,9 +29,6 @@
 
 namespace q32 {
 
-// Asks, from the writer thread, for a flush on the program's thread.
-static void scheduleFlushOn(QTimer* timer);
-
 namespace {
 
 // ---- the writer thread -------------------------------------------------
@@ -55,43 +52,6 @@ void syncFolder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-// The saved file's length and checksum, read through one descriptor whose
-// stamp must be `expected` before and after the read; nothing when the file
-// is not the one the document was loaded from or saved to.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> vouchForBase(const std::string& path,
-                                                                     const FileStamp& expected) {
-    if (path.empty() || !expected.known)
-        return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> result;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        sameStamp(stampOfDescriptor(fd), expected)) {
-        std::uint64_t sum = kChecksumSeed, length = 0;
-        std::string buffer(1 << 20, '\0');
-        bool ok = true;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            sum = checksum64(std::string_view(buffer.data(), static_cast<std::size_t>(n)), sum);
-            length += static_cast<std::uint64_t>(n);
-        }
-        if (ok && sameStamp(stampOfDescriptor(fd), expected))
-            result = std::make_pair(length, sum);
-    }
-    ::close(fd);
-    return result;
 }
 
 class Writer {
@@ -193,13 +153,37 @@ private:
 
 // ---- one document's journal ----------------------------------------------
 
+// What the writer thread learns of the saved file a journal's edits apply
+// to: read on its first need only, as it stays the same until the journal
+// goes (a save ends the journal).
+struct SavedBase {
+    bool read = false;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> lengthAndChecksum;
+};
+
+// The header of a journal, on the writer thread: it names the saved file
+// with its length and checksum when they can be vouched for (recovery then
+// knows whether the file changed since), else only its path.
+JournalHeader headerFor(const std::string& path, const FileStamp& stamp, SavedBase& base) {
+    if (!base.read) {
+        base.lengthAndChecksum = fileChecksum(path, &stamp);
+        base.read = true;
+    }
+    JournalHeader header;
+    header.path = path;
+    if (base.lengthAndChecksum) {
+        header.kind = JournalKind::EditsOfSavedFile;
+        header.baseLength = base.lengthAndChecksum->first;
+        header.baseChecksum = base.lengthAndChecksum->second;
+    }
+    return header;
+}
+
 struct LiveJournal {
     QPointer<Editor> watcher;
     std::vector<QMetaObject::Connection> connections;
     std::string file;
-    bool started = false;    // its first write is on its way
-    bool baseless = false;   // only whole texts count (no saved file vouched for)
-    bool haveWhole = false;  // a whole text has been written since it started
+    bool started = false;       // its first write is on its way
     std::uint64_t appended = 0; // edit bytes written after the last whole text
     std::string pending;        // records not yet handed to the writer
     long insertAt = -1;         // an insertion still growing at its end
@@ -211,6 +195,8 @@ struct LiveJournal {
     // Set by the writer when the saved file could not be vouched for: the
     // next flush writes the whole text.
     std::shared_ptr<std::atomic<bool>> wantsWhole = std::make_shared<std::atomic<bool>>(false);
+    // The saved file's length and checksum, read once by the writer.
+    std::shared_ptr<SavedBase> base = std::make_shared<SavedBase>();
 
     // The last insertion, whose bytes are still only in the document.
     long unreadAt = -1;
@@ -237,13 +223,14 @@ struct LiveJournal {
         }
     }
     void reset() {
-        started = baseless = haveWhole = dirty = changedUnseen = false;
+        started = dirty = changedUnseen = false;
         appended = 0;
         pending.clear();
         insertAt = -1;
         inserted.clear();
         unreadAt = -1;
         wantsWhole = std::make_shared<std::atomic<bool>>(false);
+        base = std::make_shared<SavedBase>();
     }
 };
 
@@ -289,82 +276,56 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
     if (j.watcher)
         j.readUnread(j.watcher);
     j.closeInsertion();
-    if (!j.dirty || !j.watcher)
+    if ((!j.dirty && !j.wantsWhole->load()) || !j.watcher)
         return;
     j.dirty = false;
     Editor* editor = j.watcher;
     const long length = editor->length();
-    Writer& writer = *keeper->writer;
-    const bool whole = !j.started ? (record->path.empty() || !record->diskStamp.known ||
-                                     j.changedUnseen || length <= kWholeDocumentBytes)
-                                  : (j.baseless && !j.haveWhole) || j.wantsWhole->load() ||
-                                        length <= kWholeDocumentBytes ||
-                                        j.appended + j.pending.size() >
-                                            static_cast<std::uint64_t>(length);
-    std::string text;
-    if (whole)
-        text.assign(editor->characterPointer(), static_cast<std::size_t>(length));
-
-    if (!j.started) {
-        j.started = true;
-        const std::string file = j.file, path = record->path;
-        const FileStamp stamp = record->diskStamp;
-        auto wantsWhole = j.wantsWhole;
-        QTimer* timer = keeper->timer;
-        std::string edits = std::move(j.pending);
-        j.haveWhole = whole;
-        j.appended = whole ? 0 : edits.size();
-        j.baseless = path.empty() || !stamp.known;
-        keeper->writer->post([file, path, stamp, wantsWhole, timer, edits = std::move(edits),
-                              text = std::move(text), whole](Writer& w) {
-            JournalHeader header;
-            header.path = path;
-            const auto base = vouchForBase(path, stamp);
-            if (base) {
-                header.kind = JournalKind::EditsOfSavedFile;
-                header.baseLength = base->first;
-                header.baseChecksum = base->second;
-            }
-            if (whole) {
-                w.replace(file, journalHeaderRecord(header) + journalSnapshotRecord(text));
-            } else if (base) {
-                w.replace(file, journalHeaderRecord(header) + edits);
-            } else {
-                wantsWhole->store(true); // the edits alone would rebuild nothing
-                scheduleFlushOn(timer);
-            }
-        });
-        j.pending.clear();
-        return;
-    }
-    if (whole) {
-        JournalHeader header;
-        header.path = record->path;
-        const std::string file = j.file;
-        const FileStamp stamp = record->diskStamp;
-        j.wantsWhole->store(false);
-        j.haveWhole = true;
-        j.appended = 0;
-        j.pending.clear();
-        writer.post([file, header, stamp, text = std::move(text)](Writer& w) mutable {
-            // The header still names the saved file when it can be vouched
-            // for: recovery then knows whether the file changed since.
-            if (const auto base = vouchForBase(header.path, stamp)) {
-                header.kind = JournalKind::EditsOfSavedFile;
-                header.baseLength = base->first;
-                header.baseChecksum = base->second;
-            }
-            w.replace(file, journalHeaderRecord(header) + journalSnapshotRecord(text));
-        });
-        return;
-    }
-    j.appended += j.pending.size();
+    // The whole text when it is small, when there is nothing it could be
+    // edits of, or when the edits have outgrown it.
+    const bool whole =
+        j.wantsWhole->load() || length <= kWholeDocumentBytes ||
+        (!j.started ? record->path.empty() || !record->diskStamp.known || j.changedUnseen
+                    : j.appended + j.pending.size() > static_cast<std::uint64_t>(length));
+    const std::string file = j.file, path = record->path;
+    const FileStamp stamp = record->diskStamp;
+    auto base = j.base;
     auto wantsWhole = j.wantsWhole;
-    writer.post([file = j.file, bytes = std::move(j.pending), wantsWhole](Writer& w) {
-        if (!wantsWhole->load())
-            w.append(file, bytes);
-    });
+    std::string bytes = std::move(j.pending);
     j.pending.clear();
+    Writer& writer = *keeper->writer;
+    if (whole) {
+        wantsWhole->store(false);
+        j.appended = 0;
+        std::string text(editor->characterPointer(), static_cast<std::size_t>(length));
+        writer.post([file, path, stamp, base, text = std::move(text)](Writer& w) {
+            w.replace(file, journalHeaderRecord(headerFor(path, stamp, *base)) +
+                                journalSnapshotRecord(text));
+        });
+    } else if (!j.started) {
+        j.appended = bytes.size();
+        QTimer* timer = keeper->timer;
+        writer.post([file, path, stamp, base, wantsWhole, timer,
+                     bytes = std::move(bytes)](Writer& w) {
+            const JournalHeader header = headerFor(path, stamp, *base);
+            if (header.kind == JournalKind::EditsOfSavedFile) {
+                w.replace(file, journalHeaderRecord(header) + bytes);
+                return;
+            }
+            // The edits alone would rebuild nothing: the whole text goes at
+            // a flush asked for on the program's thread (dropped if the
+            // timer is gone by then).
+            wantsWhole->store(true);
+            QMetaObject::invokeMethod(timer, [] { scheduleFlush(); }, Qt::QueuedConnection);
+        });
+    } else {
+        j.appended += bytes.size();
+        writer.post([file, wantsWhole, bytes = std::move(bytes)](Writer& w) {
+            if (!wantsWhole->load())
+                w.append(file, bytes);
+        });
+    }
+    j.started = true;
 }
 
 void flushAll() {
@@ -474,6 +435,40 @@ void recordReleased(ViewWindow* view, DocumentRecord* record, bool last) {
 
 } // namespace
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> fileChecksum(const std::string& path,
+                                                                     const FileStamp* expected) {
+    if (path.empty() || (expected && !expected->known))
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    auto unchanged = [&] { return !expected || sameStamp(stampOfDescriptor(fd), *expected); };
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> result;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && unchanged()) {
+        std::uint64_t sum = kChecksumSeed, length = 0;
+        std::string buffer(1 << 20, '\0');
+        bool ok = true;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            sum = checksum64(std::string_view(buffer.data(), static_cast<std::size_t>(n)), sum);
+            length += static_cast<std::uint64_t>(n);
+        }
+        if (ok && unchanged())
+            result = std::make_pair(length, sum);
+    }
+    ::close(fd);
+    return result;
+}
+
 std::string journalsRoot() {
     const std::string folder = xdgFolder("XDG_STATE_HOME", ".local/state");
     return folder.empty() ? folder : folder + "/quillet32/journals";
@@ -550,31 +545,13 @@ std::string ownJournalFolder() {
 void flushRecoveryJournals() {
     if (!keeper)
         return;
-    flushAll();
-    keeper->writer->drain();
-    // A saved file that could not be vouched for asks for the whole text.
-    bool again = false;
-    for (auto& [record, j] : keeper->journals)
-        if (j.wantsWhole->load()) {
-            j.dirty = true;
-            again = true;
-        }
-    if (again) {
+    // Twice: the writer may find on the first round that a saved file
+    // cannot be vouched for, and ask for the whole text.
+    for (int round = 0; round < 2; ++round) {
         flushAll();
         keeper->writer->drain();
     }
 }
 
-static void scheduleFlushOn(QTimer* timer) {
-    // Queued to the timer's thread; dropped if the timer is gone by then.
-    QMetaObject::invokeMethod(timer, [] {
-        if (!keeper)
-            return;
-        for (auto& [record, j] : keeper->journals)
-            if (j.wantsWhole->load())
-                j.dirty = true;
-        scheduleFlush();
-    }, Qt::QueuedConnection);
-}
 
 } // namespace q32

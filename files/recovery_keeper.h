@@ -15,9 +15,14 @@
 // whose lock can be taken belongs to an editor that is gone.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace q32 {
+
+struct FileStamp;
 
 inline constexpr int kFlushDelayMs = 500;
 // Documents up to this size are journaled whole each time.
@@ -35,6 +40,12 @@ void stopRecoveryJournals();
 bool recoveryJournalsRunning();
 // This process's folder; empty when not running.
 std::string ownJournalFolder();
+
+// The length and checksum (checksum64) of the plain file at `path`, read
+// without blocking on anything else; with `expected`, only while the file's
+// stamp is that one before and after the read.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> fileChecksum(const std::string& path,
+                                                                     const FileStamp* expected);
 
 // Hands every gathered change to the writer now and waits until it is on disk.
 void flushRecoveryJournals();

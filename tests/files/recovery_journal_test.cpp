@@ -252,6 +252,23 @@ TEST_F(Journals, LargeDocumentsKeepEditsUntitledOnesTheirText) {
     EXPECT_EQ(whole, 1);
 }
 
+// A large file rewritten on disk before its first edit: its edits would
+// apply to nothing on disk, so the journal holds the whole text instead.
+TEST_F(Journals, EditsOfAFileChangedOnDiskAreKeptAsWholeText) {
+    const std::string big(400 * 1024, 'a');
+    const std::string path = makeFile("big.txt", big);
+    open(path);
+    makeFile("big.txt", std::string(400 * 1024, 'b'));
+    type("x");
+    flushRecoveryJournals();
+    const auto files = journalsIn(ownJournalFolder());
+    ASSERT_EQ(files.size(), 1u);
+    const JournalContent content = readJournal(files[0]);
+    EXPECT_EQ(content.header.kind, JournalKind::Snapshots);
+    ASSERT_TRUE(content.snapshot);
+    EXPECT_EQ(*content.snapshot, text());
+}
+
 TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
     const std::string kept = makeFile("kept.c", "int kept;\n");
     const std::string changed = makeFile("changed.c", "int changed;\n");
