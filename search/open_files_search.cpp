@@ -15,10 +15,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-const char* documentBytes(const Editor& editor) {
-    return reinterpret_cast<const char*>(editor.send(Sci::SCI_GETCHARACTERPOINTER));
-}
-
 bool isWordRange(const Editor& editor, long start, long end) {
     return editor.send(Sci::SCI_ISRANGEWORD, static_cast<unsigned long>(start), end) != 0;
 }
@@ -120,7 +116,7 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
     const long n = static_cast<long>(phrase.text.size());
 
     if (isByteSearchable(phrase)) {
-        const char* bytes = documentBytes(editor);
+        const char* bytes = editor.characterPointer();
         long from = 0;
         while (from + n <= length) {
             const void* hit = memmem(bytes + from, static_cast<std::size_t>(length - from),
@@ -140,7 +136,7 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
     }
 
     if (isCaseBlindSearchable(phrase)) {
-        const char* bytes = documentBytes(editor);
+        const char* bytes = editor.characterPointer();
         const CaseBlindFinder finder(editor, phrase.text, bytes, 0, length);
         long from = 0;
         while (from < length) {
@@ -171,7 +167,7 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
     const bool prefilter = !required.empty() &&
                            (matchCase ? (static_cast<unsigned char>(required.front()) & 0xC0) != 0x80
                                       : isAsciiText(required));
-    const char* bytes = prefilter ? documentBytes(editor) : nullptr;
+    const char* bytes = prefilter ? editor.characterPointer() : nullptr;
     std::optional<CaseBlindFinder> blind;
     if (prefilter && !matchCase)
         blind.emplace(editor, required, bytes, 0, length);
@@ -233,7 +229,7 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
 
 DocumentMatches findMatches(Editor& editor, const SearchPhrase& phrase, bool* cancelled) {
     DocumentMatches matches;
-    const char* bytes = documentBytes(editor);
+    const char* bytes = editor.characterPointer();
     const long length = editor.length();
     const bool finished = forEachMatch(editor, phrase, [&](long start, long end) {
         matches.add(editor, bytes, length, start, end);
@@ -274,7 +270,7 @@ std::uint64_t hashBytes(const char* bytes, std::size_t size) {
 
 TextFingerprint fingerprint(const Editor& editor) {
     const long length = editor.length();
-    return {length, hashBytes(documentBytes(editor), static_cast<std::size_t>(length))};
+    return {length, hashBytes(editor.characterPointer(), static_cast<std::size_t>(length))};
 }
 
 } // namespace q32
