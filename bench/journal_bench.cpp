@@ -2,8 +2,8 @@
 // already modified, typed into at its end (a character and Backspace, each
 // with the paint it causes) with the journal off and on. The process's CPU
 // time is measured, so the writer thread's work counts: with the journal's
-// own timer (these keys come faster than its delay), and written after
-// every pair of keys as for a slow typist.
+// own timer, for keys as fast as the program takes them and at a steady and
+// a slow typist's pace (the waits between keys cost nothing themselves).
 #include "qt_main.h"
 #include "real_corpus.h"
 
@@ -15,6 +15,8 @@
 #include "views/view_window.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -50,6 +52,18 @@ BigView& bigView() {
     return *shared;
 }
 
+// Lets the program idle for `ms` as between a typist's keys: its timers
+// (the journal's among them) fire, and nothing else runs.
+void idleFor(int ms) {
+    if (ms <= 0) {
+        QApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void BM_KeystrokeWithJournal(benchmark::State& state) {
     Editor* e = bigView().view->editor();
     const bool journal = state.range(0) != 0;
@@ -57,6 +71,8 @@ void BM_KeystrokeWithJournal(benchmark::State& state) {
         q32::startRecoveryJournals();
     else
         q32::stopRecoveryJournals();
+    // A blinking caret would repaint while the typist pauses.
+    e->send(QsciScintillaBase::SCI_SETCARETPERIOD, 0);
     // From the saved state, modified for good: the keys below never bring it
     // back there, which would drop the journal each time. The journal's
     // first write (the saved file read for its checksum) is done before the
@@ -70,29 +86,48 @@ void BM_KeystrokeWithJournal(benchmark::State& state) {
     e->gotoPos(e->length());
     e->send(QsciScintillaBase::SCI_SCROLLCARET);
     QApplication::processEvents();
-    // A typist slower than the journal's delay has every change written
-    // on its own: `flush_each` writes (and syncs) after every pair of keys.
-    const bool flushEach = state.range(1) != 0;
+    // `key_ms` between keys: 0 as fast as the program takes them (the
+    // journal is written a few times in all), 150 for a steady typist (a
+    // write every few keys), 600 for a slow one (a write every other key;
+    // a sync every few seconds).
+    const int keyMs = static_cast<int>(state.range(1));
     for (auto _ : state) {
         QTest::keyClick(e, Qt::Key_X);
-        QApplication::processEvents();
+        idleFor(keyMs);
         QTest::keyClick(e, Qt::Key_Backspace);
-        QApplication::processEvents();
-        if (flushEach)
-            q32::flushRecoveryJournals();
+        idleFor(keyMs);
     }
     q32::flushRecoveryJournals();
     state.counters["doc_MB"] = static_cast<double>(e->length()) / (1024 * 1024);
+    state.counters["keys"] = static_cast<double>(2 * state.iterations());
 }
 BENCHMARK(BM_KeystrokeWithJournal)
-    ->ArgNames({"journal", "flush_each"})
+    ->ArgNames({"journal", "key_ms"})
     ->Args({0, 0})
     ->Args({1, 0})
-    ->Args({1, 1})
     ->Args({0, 0})
     ->Args({1, 0})
-    ->Args({1, 1})
     ->Iterations(600)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+// Off and on in turn: a paused program's keystroke varies more with what
+// the machine does meanwhile than the journal costs.
+BENCHMARK(BM_KeystrokeWithJournal)
+    ->ArgNames({"journal", "key_ms"})
+    ->Args({0, 150})
+    ->Args({1, 150})
+    ->Args({0, 150})
+    ->Args({1, 150})
+    ->Iterations(40)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeWithJournal)
+    ->ArgNames({"journal", "key_ms"})
+    ->Args({0, 600})
+    ->Args({1, 600})
+    ->Args({0, 600})
+    ->Args({1, 600})
+    ->Iterations(30)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -22,10 +23,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace q32 {
 
@@ -54,9 +59,21 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// Appended records are in the page cache as soon as they are written, which
+// is what a killed or crashed program needs; syncing them, which a power cut
+// needs, costs a large part of a keystroke (the sync, and waking the writer
+// for it). So appends are synced once typing stops, and while it goes on at
+// the latest kSyncDelay after the first unsynced one.
+constexpr auto kSyncDelay = std::chrono::milliseconds(5000);
+
 class Writer {
 public:
-    Writer() : thread_([this] { run(); }) {}
+    using Clock = std::chrono::steady_clock;
+
+    // `directAppends`: the journals are on a local disk, where a short
+    // write lands in the page cache without waiting for anything.
+    explicit Writer(bool directAppends)
+        : directAppends_(directAppends), thread_([this] { run(); }) {}
     ~Writer() {
         {
             std::lock_guard lock(mutex_);
@@ -64,8 +81,8 @@ public:
         }
         wake_.notify_one();
         thread_.join();
-        for (auto& [file, fd] : appendFds_)
-            ::close(fd);
+        for (auto& [file, open] : appendFds_)
+            ::close(open.fd);
     }
 
     void post(std::function<void(Writer&)> job) {
@@ -100,18 +117,49 @@ public:
         syncFolder(file.substr(0, file.rfind('/')));
     }
 
-    void append(const std::string& file, const std::string& bytes) {
-        int fd = -1;
-        if (auto it = appendFds_.find(file); it != appendFds_.end()) {
-            fd = it->second;
-        } else {
-            fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-            if (fd < 0)
+    // Records added to the end of a journal. On a local disk, a few hundred
+    // bytes go into the page cache at once, on the calling thread, when the
+    // writer has no work in hand (records must follow what is queued before
+    // them): waking the writer would cost more than the write. Otherwise
+    // they are queued.
+    // `failed` is set when they could not be written whole: the journal
+    // must then be written anew.
+    void append(const std::string& file, std::string bytes,
+                std::shared_ptr<std::atomic<bool>> failed) {
+        {
+            std::lock_guard lock(mutex_);
+            if (directAppends_ && bytes.size() <= kDirectAppendBytes && jobs_.empty() &&
+                !busy_) {
+                if (!appendLocked(file, bytes))
+                    failed->store(true);
                 return;
-            appendFds_[file] = fd;
+            }
         }
-        if (writeAll(fd, bytes))
-            ::fdatasync(fd);
+        post([file, failed, bytes = std::move(bytes)](Writer& w) {
+            if (failed->load())
+                return;
+            std::lock_guard lock(w.mutex_);
+            if (!w.appendLocked(file, bytes))
+                failed->store(true);
+        });
+    }
+
+    // Syncs every append now (after the work in hand).
+    void syncSoon() {
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty() && !busy_) {
+                if (!syncDue_)
+                    return;
+                syncAllNow_ = true;
+            } else {
+                jobs_.push_back([](Writer& w) {
+                    std::lock_guard inner(w.mutex_);
+                    w.syncAllNow_ = w.syncDue_.has_value();
+                });
+            }
+        }
+        wake_.notify_one();
     }
 
     void remove(const std::string& file) {
@@ -121,33 +169,111 @@ public:
     }
 
 private:
-    void dropAppendFd(const std::string& file) {
-        if (auto it = appendFds_.find(file); it != appendFds_.end()) {
-            ::close(it->second);
-            appendFds_.erase(it);
+    struct AppendFile {
+        int fd = -1;
+        std::optional<Clock::time_point> unsyncedSince;
+    };
+
+    bool appendLocked(const std::string& file, std::string_view bytes) {
+        auto it = appendFds_.find(file);
+        if (it == appendFds_.end()) {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            it = appendFds_.emplace(file, AppendFile{fd, {}}).first;
         }
+        const bool written = writeAll(it->second.fd, bytes);
+        if (!it->second.unsyncedSince) {
+            const Clock::time_point now = Clock::now();
+            it->second.unsyncedSince = now;
+            if (!syncDue_ || now + kSyncDelay < *syncDue_) {
+                syncDue_ = now + kSyncDelay;
+                if (std::this_thread::get_id() != thread_.get_id())
+                    wake_.notify_one();
+            }
+        }
+        return written;
+    }
+
+    // A journal that goes or is written anew needs no sync of its appends.
+    void dropAppendFd(const std::string& file) {
+        int fd = -1;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = appendFds_.find(file); it != appendFds_.end()) {
+                fd = it->second.fd;
+                appendFds_.erase(it);
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Syncs the journals whose time has come (all of them when stopping),
+    // with the lock released while the disk works; `busy_` keeps other
+    // threads' appends queued meanwhile, and the descriptors open.
+    void syncDue(std::unique_lock<std::mutex>& lock, bool all) {
+        const Clock::time_point now = Clock::now();
+        std::vector<int> fds;
+        std::optional<Clock::time_point> next;
+        for (auto& [file, open] : appendFds_) {
+            if (!open.unsyncedSince)
+                continue;
+            const Clock::time_point due = *open.unsyncedSince + kSyncDelay;
+            if (all || due <= now) {
+                fds.push_back(open.fd);
+                open.unsyncedSince.reset();
+            } else if (!next || due < *next) {
+                next = due;
+            }
+        }
+        syncDue_ = next;
+        busy_ = true;
+        lock.unlock();
+        for (int fd : fds)
+            ::fdatasync(fd);
+        lock.lock();
+        busy_ = false;
     }
 
     void run() {
+        std::unique_lock lock(mutex_);
         for (;;) {
-            std::function<void(Writer&)> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty())
-                    return;
-                job = std::move(jobs_.front());
+            if (!jobs_.empty()) {
+                std::function<void(Writer&)> job = std::move(jobs_.front());
                 jobs_.pop_front();
+                busy_ = true;
+                lock.unlock();
+                job(*this);
+                lock.lock();
+                busy_ = false;
+            } else if (stopping_) {
+                syncDue(lock, true);
+                return;
+            } else if (syncAllNow_ || (syncDue_ && Clock::now() >= *syncDue_)) {
+                const bool all = syncAllNow_;
+                syncAllNow_ = false;
+                syncDue(lock, all);
+            } else if (syncDue_) {
+                wake_.wait_until(lock, *syncDue_);
+            } else {
+                wake_.wait(lock);
             }
-            job(*this);
         }
     }
 
+    static constexpr std::size_t kDirectAppendBytes = 64 * 1024;
+
+    const bool directAppends_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void(Writer&)>> jobs_;
     bool stopping_ = false;
-    std::map<std::string, int> appendFds_; // used by the writer thread only
+    bool busy_ = false; // the writer thread is running a job or syncing
+    // Guarded by the mutex; the descriptors are closed by the writer thread only.
+    std::map<std::string, AppendFile> appendFds_;
+    std::optional<Clock::time_point> syncDue_;
+    bool syncAllNow_ = false;
     std::thread thread_;
 };
 
@@ -241,6 +367,9 @@ struct Keeper {
     std::map<DocumentRecord*, LiveJournal> journals;
     QTimer* timer = nullptr;
     unsigned serial = 0;
+    // The first change not yet written, and whether a write is on its way.
+    std::optional<std::chrono::steady_clock::time_point> unwrittenSince;
+    bool flushPosted = false;
 };
 
 Keeper* keeper = nullptr;
@@ -267,9 +396,43 @@ bool makeFolders(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// File systems on which a short write never waits for a server or a
+// program: a network or user-space one may.
+bool onLocalDisk(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void flushAll(bool typingStopped = false);
+
+// Called at each change. Waking the program to write costs more than the
+// write, so while typing goes on the changes are written after a key, once
+// the oldest of them has waited kFlushDelayMs; the timer writes them only
+// when typing stops, kIdleFlushMs after the last change.
 void scheduleFlush() {
-    if (keeper && keeper->timer && !keeper->timer->isActive())
-        keeper->timer->start(kFlushDelayMs);
+    if (!keeper || !keeper->timer)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!keeper->unwrittenSince) {
+        keeper->unwrittenSince = now;
+    } else if (now - *keeper->unwrittenSince >= std::chrono::milliseconds(kFlushDelayMs) &&
+               !keeper->flushPosted) {
+        // After the change under way, in this pass of the event loop.
+        keeper->flushPosted = true;
+        QMetaObject::invokeMethod(keeper->timer, [] { flushAll(); }, Qt::QueuedConnection);
+    }
+    keeper->timer->start(kIdleFlushMs);
 }
 
 void flushOne(DocumentRecord* record, LiveJournal& j) {
@@ -281,11 +444,12 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
     j.dirty = false;
     Editor* editor = j.watcher;
     const long length = editor->length();
-    // The whole text when it is small, when there is nothing it could be
-    // edits of, or when the edits have outgrown it.
+    // The whole text first when it is small, or when there is nothing it
+    // could be edits of; then edits, until they outgrow it.
     const bool whole =
-        j.wantsWhole->load() || length <= kWholeDocumentBytes ||
-        (!j.started ? record->path.empty() || !record->diskStamp.known || j.changedUnseen
+        j.wantsWhole->load() ||
+        (!j.started ? length <= kWholeDocumentBytes || record->path.empty() ||
+                          !record->diskStamp.known || j.changedUnseen
                     : j.appended + j.pending.size() > static_cast<std::uint64_t>(length));
     const std::string file = j.file, path = record->path;
     const FileStamp stamp = record->diskStamp;
@@ -320,19 +484,21 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
         });
     } else {
         j.appended += bytes.size();
-        writer.post([file, wantsWhole, bytes = std::move(bytes)](Writer& w) {
-            if (!wantsWhole->load())
-                w.append(file, bytes);
-        });
+        writer.append(file, std::move(bytes), wantsWhole);
     }
     j.started = true;
 }
 
-void flushAll() {
+void flushAll(bool typingStopped) {
     if (!keeper)
         return;
+    keeper->flushPosted = false;
+    keeper->unwrittenSince.reset();
+    keeper->timer->stop();
     for (auto& [record, j] : keeper->journals)
         flushOne(record, j);
+    if (typingStopped)
+        keeper->writer->syncSoon();
 }
 
 void dropJournal(LiveJournal& j) {
@@ -497,10 +663,10 @@ bool startRecoveryJournals() {
     keeper = new Keeper;
     keeper->folder = folder;
     keeper->lockFd = fd;
-    keeper->writer = std::make_unique<Writer>();
+    keeper->writer = std::make_unique<Writer>(onLocalDisk(folder));
     keeper->timer = new QTimer;
     keeper->timer->setSingleShot(true);
-    QObject::connect(keeper->timer, &QTimer::timeout, keeper->timer, [] { flushAll(); });
+    QObject::connect(keeper->timer, &QTimer::timeout, keeper->timer, [] { flushAll(true); });
     viewLifeHooks.viewCreated = &viewCreated;
     viewLifeHooks.recordReleased = &recordReleased;
     // Views made before the start are watched too.

@@ -2,10 +2,12 @@
 // a crash, a kill or a power cut loses at most the last moment of typing.
 //
 // One editor per document reports its insertions and deletions; they are
-// gathered on the program's own thread and handed, a moment after the last
-// change (kFlushDelayMs), to a writer thread that appends them to the
-// document's journal and syncs it. Typing never waits for the disk. A small
-// document, or one whose changes outgrow it, is written whole instead. The
+// gathered on the program's own thread and written to the document's
+// journal within a second or so (kFlushDelayMs, kIdleFlushMs); they are
+// synced to the disk when typing stops, and every few seconds while it goes
+// on. Typing never waits for the disk: anything but a short append is
+// written by a thread of its own. A small document starts with its whole
+// text, and one whose changes outgrow it is written whole anew. The
 // journal goes when the document reaches its saved state again (saved, or
 // undone to it), when it is closed, and with the program.
 //
@@ -24,8 +26,12 @@ namespace q32 {
 
 struct FileStamp;
 
+// While typing goes on, changes are written once the oldest has waited
+// kFlushDelayMs; when it stops, kIdleFlushMs after the last change.
 inline constexpr int kFlushDelayMs = 500;
-// Documents up to this size are journaled whole each time.
+inline constexpr int kIdleFlushMs = 1000;
+// Documents up to this size start their journal with their whole text, so
+// that they can be recovered even when their saved file has changed.
 inline constexpr long kWholeDocumentBytes = 256 * 1024;
 
 // The folder of every editor's journal folders; empty without a home.

@@ -203,8 +203,35 @@ TEST_F(Journals, KeptWhileUnsavedAndGoneWhenSavedUndoneOrClosed) {
     EXPECT_TRUE(journalsIn(ownJournalFolder()).empty()) << "closed without saving";
 }
 
+// Nobody asks for a write: the journal's own timer writes the last change
+// once typing stops.
+TEST_F(Journals, WrittenOnItsOwnWhenTypingStops) {
+    const std::string path = makeFile("a.c", "int a;\n");
+    open(path);
+    type("b");
+    QTest::qWait(100);
+    type("c");
+    const std::string expected = text();
+    std::string rebuilt;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto files = journalsIn(ownJournalFolder());
+            std::string error;
+            std::ifstream in(files.empty() ? std::string() : files[0], std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            const auto content = parseJournal(bytes, error);
+            const auto text = content ? rebuildText(*content, readFile(path), error) : std::nullopt;
+            rebuilt = text.value_or(std::string());
+            return rebuilt == expected;
+        },
+        5000))
+        << rebuilt;
+}
+
 // A large document keeps its edits against the saved file; another view of
-// it reports once the first is gone; an untitled one is kept whole.
+// it reports once the first is gone; an untitled one starts whole, then
+// keeps its edits.
 TEST_F(Journals, LargeDocumentsKeepEditsUntitledOnesTheirText) {
     std::string big;
     for (int i = 0; big.size() < 600 * 1024; ++i)
@@ -236,7 +263,8 @@ TEST_F(Journals, LargeDocumentsKeepEditsUntitledOnesTheirText) {
 
     frame->command(CmdNew);
     settle();
-    type("never saved\n");
+    const std::string untitledText = "never saved\n" + std::string(2000, '-') + "\n";
+    active()->editor()->sendPtr(QsciScintillaBase::SCI_REPLACESEL, 0, untitledText.c_str());
     flushRecoveryJournals();
     files = journalsIn(ownJournalFolder());
     ASSERT_EQ(files.size(), 2u);
@@ -246,10 +274,27 @@ TEST_F(Journals, LargeDocumentsKeepEditsUntitledOnesTheirText) {
         if (content.header.path.empty()) {
             ++whole;
             ASSERT_TRUE(content.snapshot);
-            EXPECT_EQ(*content.snapshot, "never saved\n");
+            EXPECT_EQ(*content.snapshot, untitledText);
         }
     }
     EXPECT_EQ(whole, 1);
+
+    // Then its changes follow that text as edits.
+    type("and more");
+    flushRecoveryJournals();
+    type("!");
+    flushRecoveryJournals();
+    for (const std::string& file : journalsIn(ownJournalFolder())) {
+        content = readJournal(file);
+        if (!content.header.path.empty())
+            continue;
+        ASSERT_TRUE(content.snapshot);
+        EXPECT_EQ(*content.snapshot, untitledText);
+        EXPECT_FALSE(content.edits.empty());
+        const auto untitled = rebuildText(content, {}, error);
+        ASSERT_TRUE(untitled) << error;
+        EXPECT_EQ(*untitled, untitledText + "and more!");
+    }
 }
 
 // A large file rewritten on disk before its first edit: its edits would
