@@ -241,36 +241,4 @@ DocumentMatches findMatches(Editor& editor, const SearchPhrase& phrase, bool* ca
     return matches;
 }
 
-namespace {
-
-// Four words at a time in four lanes, each multiplied and folded: several
-// times the speed of a byte-wise hash, and every byte counts.
-std::uint64_t hashBytes(const char* bytes, std::size_t size) {
-    constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
-    auto mix = [](std::uint64_t h, std::uint64_t w) {
-        h ^= w * kPrime;
-        h = (h << 31) | (h >> 33);
-        return h * 0xC2B2AE3D27D4EB4FULL;
-    };
-    std::uint64_t lane[4] = {size, kPrime, ~size, kPrime ^ 0x5555};
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32)
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, bytes + i + 8 * k, 8);
-            lane[k] = mix(lane[k], w);
-        }
-    std::uint64_t h = lane[0] ^ mix(lane[1], lane[2]) ^ mix(lane[3], 1);
-    for (; i < size; ++i)
-        h = mix(h, static_cast<unsigned char>(bytes[i]) + 1);
-    return mix(h, size);
-}
-
-} // namespace
-
-TextFingerprint fingerprint(const Editor& editor) {
-    const long length = editor.length();
-    return {length, hashBytes(editor.characterPointer(), static_cast<std::size_t>(length))};
-}
-
 } // namespace q32

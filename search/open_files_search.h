@@ -92,13 +92,4 @@ DocumentMatches findMatches(Editor& editor, const SearchPhrase& phrase, bool* ca
 // holds, as long as it can be found simply; empty when there is none.
 std::string requiredLiteral(std::string_view pattern);
 
-// A fingerprint of the document's text: length and hash. Equal fingerprints
-// say the text is the same, as far as a 64-bit hash can tell.
-struct TextFingerprint {
-    long length = -1;
-    std::uint64_t hash = 0;
-    bool operator==(const TextFingerprint&) const = default;
-};
-TextFingerprint fingerprint(const Editor& editor);
-
 } // namespace q32

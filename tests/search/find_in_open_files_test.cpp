@@ -7,6 +7,7 @@
 #include "search/find_in_open_files.h"
 #include "app/window_list.h"
 #include "search/replace_dialog.h"
+#include "views/view_navigation.h"
 
 #include <QApplication>
 #include <QListView>
@@ -15,6 +16,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace q32::test {
 namespace {
@@ -225,6 +228,121 @@ TEST_F(FindInOpenFiles, ChangedFilesGreyTheirRowsAndOpenAtTheNearestMatch) {
     EXPECT_EQ(takeBoxes(), std::vector<std::string>{"\"foo\" is gone from \"" + c + "\"."});
     EXPECT_TRUE(stale(4));
     EXPECT_EQ(liveViews(), views);
+}
+
+// Rows grey when their document's text changes, from whichever view of it,
+// by typing, undo, redo or Replace All; keys that leave the text alone and a
+// save (which writes the text as it is) leave them as they are.
+TEST_F(FindInOpenFiles, OnlyChangesToTheTextGreyRowsFromAnyViewOfTheDocument) {
+    const std::string a = makeFile("a.c", "foo\nbar foo\n");
+    const std::string c = makeFile("c.h", "int foo;\n");
+    ViewWindow* va = open(a);
+    open(c);
+    ViewWindow* second = openCopy(va); // another view of a.c, sharing its document
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->record(), va->record());
+    auto into = [&](ViewWindow* v) {
+        activateListedView(v);
+        v->editor()->setFocus();
+        v->editor()->gotoPos(0);
+    };
+    auto replaceAll = [&](const char* find, const char* with) {
+        prompter.dialog([=](QDialog& d) {
+            control<QLineEdit>(d, IdFindPhrase)->setText(find);
+            control<QLineEdit>(d, IdReplaceText)->setText(with);
+            click(d, IdReplaceAllButton);
+            click(d, IdCancelButton);
+            return d.result();
+        });
+        press(Qt::Key_H, Qt::ControlModifier);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before; // before the search
+        std::function<void()> after;  // while the list shows its results
+        bool greys;
+    };
+    const Case cases[] = {
+        {"keys that move, select and copy", [] {},
+         [&] {
+             into(va);
+             for (int key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Up})
+                 press(key);
+             press(Qt::Key_Right, Qt::ShiftModifier);
+             press(Qt::Key_C, Qt::ControlModifier);
+             into(second);
+             press(Qt::Key_End, Qt::ControlModifier);
+         },
+         false},
+        {"typing in the other view", [] {},
+         [&] {
+             into(second);
+             type("x");
+         },
+         true},
+        {"undo, in one view, of typing in the other",
+         [&] {
+             into(second);
+             type("y");
+         },
+         [&] {
+             into(va);
+             press(Qt::Key_Z, Qt::ControlModifier);
+         },
+         true},
+        {"redo",
+         [&] {
+             into(va);
+             type("z");
+             press(Qt::Key_Z, Qt::ControlModifier);
+         },
+         [&] {
+             into(va);
+             press(Qt::Key_Y, Qt::ControlModifier);
+         },
+         true},
+        {"Replace All in the other view", [] {},
+         [&] {
+             into(second);
+             replaceAll("bar", "baz");
+         },
+         true},
+        {"a save",
+         [&] {
+             into(va);
+             type("w");
+         },
+         [&] {
+             into(va);
+             press(Qt::Key_S, Qt::ControlModifier);
+             EXPECT_EQ(va->record()->modified, 0) << "saved";
+         },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.before();
+        const std::string textBefore = va->editor()->text();
+        search("foo");
+        ASSERT_EQ(panel().model().files().size(), 2u);
+        ASSERT_TRUE(listHasKeyboard());
+        const int cHeading = panel().model().rowOf(1, -1);
+        auto stale = [&](int r) {
+            return panel().model().index(r).data(ResultsModel::StaleRole).toBool();
+        };
+        ASSERT_FALSE(stale(0));
+        k.after();
+        settle();
+        EXPECT_EQ(va->editor()->text() != textBefore, k.greys) << "the case changes the text";
+        EXPECT_EQ(stale(0), k.greys) << "a.c's heading";
+        EXPECT_EQ(stale(1), k.greys) << "a.c's first match";
+        EXPECT_FALSE(stale(cHeading)) << "c.h is unchanged";
+        // The list taking the keyboard checks every file again.
+        list()->setFocus();
+        settle();
+        EXPECT_EQ(stale(0), k.greys);
+        EXPECT_FALSE(stale(cHeading));
+    }
 }
 
 TEST_F(FindInOpenFiles, ResultsStreamInAndTheSearchCanBeStopped) {

@@ -121,18 +121,6 @@ TEST(OpenFilesSearch, LongLinesKeepAStretchAroundTheirFirstMatch) {
     EXPECT_EQ(got.lineText(1), "needle");
 }
 
-TEST(OpenFilesSearch, FingerprintTellsAChangedText) {
-    Editor e;
-    e.loadText("one two three\n");
-    const TextFingerprint before = fingerprint(e);
-    EXPECT_EQ(fingerprint(e), before);
-    e.send(Sci::SCI_SETSEL, 0, 3);
-    e.sendPtr(Sci::SCI_REPLACESEL, 0, "owt"); // the same length
-    EXPECT_NE(fingerprint(e), before);
-    e.send(Sci::SCI_UNDO);
-    EXPECT_EQ(fingerprint(e), before);
-}
-
 // Real files in plain ASCII with LF line ends, where ripgrep and the editor
 // agree on lines, columns, words and case.
 std::vector<std::string> realFiles() {
