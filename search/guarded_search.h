@@ -74,6 +74,10 @@ QProgressDialog* searchProgressDialog();
 // The number of repeats (*, + and ?) in a regular expression, outside bracket
 // expressions and escapes.
 int repeatCount(std::string_view pattern);
+// Whether the engine's worst case for a line of `length` bytes with
+// `repeats` repeats fits one step of a guarded search: such a line may be
+// searched without a way to stop it.
+bool isCheapLine(long length, int repeats);
 // Where the bracket expression opened at `open` in a regular expression
 // ends (the index of its "]", or the pattern's size when unclosed): a "]"
 // right after "[" or "[^" belongs to it.

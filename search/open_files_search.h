@@ -72,6 +72,7 @@ private:
     std::string pool_;
     std::vector<Line> lines_;
     std::vector<Match> matches_;
+    long lastLineEnd_ = -1; // where the last line's text ends, while adding
 };
 
 // At most this much of a line is kept: from a little before its first match.

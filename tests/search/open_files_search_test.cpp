@@ -102,7 +102,8 @@ TEST(OpenFilesSearch, RequiredLiteralIsInEveryMatch) {
         {"ab+cd", "ab"},                  {"x\\(abcdef\\)*y", "x"},
         {"foo\\.bar", "foo.bar"},       {"\\<return\\>", "return"},
         {"[]bc]de", "de"},               {"a\\wbc", "bc"},
-        {"colou?r", "colo"},
+        {"colou?r", "colo"},              {"\\x23if", "if"},
+        {"\\x2", "2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(requiredLiteral(c.pattern), c.literal) << c.pattern;

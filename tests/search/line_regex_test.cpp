@@ -1,0 +1,222 @@
+// The matcher of our own for regular expressions: every match of a walk over
+// a document is the one the editor's own search finds, over real files from
+// this machine and over lines made for the engine's corners; and what it
+// leaves to the editor.
+#include "platform/editor.h"
+#include "search/guarded_search.h"
+#include "search/line_regex.h"
+#include "search/open_files_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace q32::test {
+namespace {
+
+using Sci = QsciScintillaBase;
+constexpr int kCase = Sci::SCFIND_MATCHCASE, kRe = Sci::SCFIND_REGEXP;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Find Next's walk from the start with the editor's own search alone.
+std::vector<std::pair<long, long>> editorsWalk(Editor& e, const std::string& phrase, int flags) {
+    std::vector<std::pair<long, long>> found;
+    e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+    const long length = e.length();
+    long from = 0;
+    while (from <= length) {
+        setTarget(e, from, length);
+        if (searchTargetDirect(e, phrase) < 0)
+            break;
+        const long s = targetStart(e), t = targetEnd(e);
+        found.emplace_back(s, t);
+        if (t > s) {
+            from = t;
+        } else {
+            if (s >= length)
+                break;
+            from = e.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(s));
+        }
+    }
+    return found;
+}
+
+std::vector<std::pair<long, long>> ourWalk(Editor& e, const std::string& phrase, int flags) {
+    std::vector<std::pair<long, long>> found;
+    forEachMatch(e, {phrase, flags}, [&](long s, long t) {
+        found.emplace_back(s, t);
+        return true;
+    });
+    return found;
+}
+
+// Every n-th file of a kind under a folder, sorted, up to `most` of them.
+std::vector<std::string> filesUnder(const char* root, const char* extension, std::size_t most,
+                                    std::size_t every) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(
+             root, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        if (it->is_regular_file(ec) && it->path().extension() == extension)
+            found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < found.size() && taken.size() < most; i += every)
+        taken.push_back(found[i]);
+    return taken;
+}
+
+// Lines for the engine's corners: blank lines one after another, CR LF and
+// CR alone, tabs, text outside ASCII, a word at each end of a line, and a
+// last line without its end.
+const char* const kCorners = "int main(void)\r\n\r\n\r\n{\treturn 0; }\r\n"
+                             "caf\xc3\xa9 size_t x; \xe2\x84\xaa"
+                             "elvin self.value\n"
+                             "\n\n  \n\t\n"
+                             "#define ALPHA_BETA 12\r#define gamma 3\r\r"
+                             "word\n"
+                             "a\xc3\xa9z abc 0x1F 3.25 ok\n"
+                             "colour color colr  end$ ^start [x] a]b a-b\n"
+                             "trailing   \n"
+                             "last";
+
+struct Phrase {
+    const char* pattern;
+    int flags;
+    bool ours; // read by the matcher (else left to the editor)
+};
+
+const Phrase kPhrases[] = {
+    {"^#define [A-Z_]+", kRe | kCase, true},
+    {"^#define [A-Z_]+", kRe, true},
+    {"^#include <[a-z/_]+\\.h>", kRe | kCase, true},
+    {"[0-9]+", kRe | kCase, true},
+    {"[0-9]+", kRe, true},
+    {"\\<[A-Z][a-z]+\\>", kRe | kCase, true},
+    {"\\<int\\>", kRe | kCase, true},
+    {"\\<SELF\\>", kRe, true},
+    {"\\<", kRe | kCase, true},
+    {"[a-z]\\>", kRe | kCase, true},
+    {"^$", kRe | kCase, true},
+    {"^ *$", kRe | kCase, true},
+    {"^", kRe | kCase, true},
+    {"$", kRe | kCase, true},
+    {"e*", kRe | kCase, true},
+    {"x?", kRe | kCase, true},
+    {"def [a-z_]+(self", kRe | kCase, true},
+    {"return .*;$", kRe | kCase, true},
+    {"//.*$", kRe | kCase, true},
+    {"/\\*.*\\*/", kRe | kCase, true},
+    {"[^a-z ]+", kRe | kCase, true},
+    {"[^a-z ]+", kRe, true},
+    {"[^]]", kRe | kCase, true},
+    {"[]a-c]+", kRe | kCase, true},
+    {"[-+*/]=", kRe | kCase, true},
+    {"\\d+\\.\\d*", kRe | kCase, true},
+    {"\\w+_t\\>", kRe | kCase, true},
+    {"\\s+$", kRe | kCase, true},
+    {"\\S+", kRe | kCase, true},
+    {"\\W\\w", kRe | kCase, true},
+    {"\\x23if", kRe | kCase, true},
+    {"\\t+", kRe | kCase, true},
+    {"colou?r", kRe | kCase, true},
+    {"size_?t", kRe | kCase, true},
+    {"[a-z]?_", kRe | kCase, true},
+    {"s*elf", kRe | kCase, true},
+    {".+", kRe | kCase, true},
+    {".?x", kRe | kCase, true},
+    {"a.c", kRe, true},
+    {"\\.py", kRe | kCase, true},
+    {"end\\$", kRe | kCase, true},
+    {"[a-z]+Error", kRe, true},
+    {"^class [a-z]+", kRe, true},
+    {"ERROR", kRe, true},
+    {"^[ #]*if", kRe | kCase, true},
+    {"(\\*", kRe | kCase, true},
+    // Left to the editor: groups and back-references, lazy repeats, repeats
+    // of repeats, escaped letters in brackets, unclosed brackets.
+    {"\\(int\\) \\1", kRe | kCase, false},
+    {"\\(self\\)\\.", kRe | kCase, false},
+    {"a.*?b", kRe | kCase, false},
+    {"x**", kRe | kCase, false},
+    {"[\\w.]+", kRe | kCase, false},
+    {"^[ \\t]*#[ \\t]*if", kRe | kCase, false},
+    {"[abc", kRe | kCase, false},
+};
+
+TEST(LineRegex, ReadsTheCommonPartAndLeavesTheRestToTheEditor) {
+    unsigned char classes[256];
+    Editor e;
+    readCharClasses(e, classes);
+    for (const Phrase& p : kPhrases) {
+        LineRegex regex;
+        EXPECT_EQ(regex.compile(p.pattern, p.flags, classes), p.ours) << p.pattern;
+    }
+    LineRegex regex;
+    EXPECT_FALSE(regex.compile("int", kCase, classes)) << "not a regular expression";
+    EXPECT_FALSE(regex.compile("in\xc3\xa9", kRe | kCase, classes)) << "outside ASCII";
+    EXPECT_FALSE(regex.compile("int", kRe | kCase | Sci::SCFIND_POSIX, classes));
+}
+
+TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
+    std::vector<std::string> texts = {kCorners};
+    for (const std::string& p : filesUnder("/usr/include", ".h", 60, 37))
+        texts.push_back(readAll(p));
+    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 40, 29))
+        texts.push_back(readAll(p));
+    ASSERT_GT(texts.size(), 80u);
+    std::vector<std::unique_ptr<Editor>> editors;
+    for (const std::string& t : texts) {
+        editors.push_back(std::make_unique<Editor>());
+        editors.back()->loadText(t);
+    }
+    // A language's own word characters count for \w, \< and \>.
+    editors.front()->sendPtr(Sci::SCI_SETWORDCHARS, 0,
+                             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$");
+    for (const Phrase& p : kPhrases) {
+        std::size_t matches = 0;
+        for (std::size_t f = 0; f < editors.size(); ++f) {
+            Editor& e = *editors[f];
+            const auto expected = editorsWalk(e, p.pattern, p.flags);
+            const auto got = ourWalk(e, p.pattern, p.flags);
+            matches += expected.size();
+            if (got == expected)
+                continue;
+            std::size_t i = 0;
+            while (i < got.size() && i < expected.size() && got[i] == expected[i])
+                ++i;
+            auto show = [&](const std::vector<std::pair<long, long>>& m) {
+                return i < m.size()
+                           ? std::to_string(m[i].first) + "-" + std::to_string(m[i].second) +
+                                 " \"" + e.textRange(m[i].first, m[i].second) + "\""
+                           : std::string("none");
+            };
+            ADD_FAILURE() << p.pattern << " flags " << p.flags << " in text " << f << ": "
+                          << got.size() << " matches here, " << expected.size()
+                          << " by the editor; first difference #" << i << ": here " << show(got)
+                          << ", editor " << show(expected);
+            break;
+        }
+        if (p.ours) {
+            EXPECT_GT(matches, 0u) << p.pattern;
+        }
+    }
+}
+
+} // namespace
+} // namespace q32::test
