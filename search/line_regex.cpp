@@ -281,6 +281,23 @@ bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char
     return true;
 }
 
+LineRegex::BoundaryStart LineRegex::boundaryStart() {
+    // "\<b" in "ab" from the "b" on: a word starts there only if the line
+    // is taken to start there.
+    static const BoundaryStart seen = [] {
+        Editor probe;
+        probe.addText("ab");
+        probe.send(Sci::SCI_SETSEARCHFLAGS, Sci::SCFIND_REGEXP | Sci::SCFIND_MATCHCASE);
+        probe.send(Sci::SCI_SETTARGETSTART, 1);
+        probe.send(Sci::SCI_SETTARGETEND, 2);
+        const long pos = probe.sendPtr(Sci::SCI_SEARCHINTARGET, 3, "\\<b");
+        return pos == 1  ? BoundaryStart::TargetStart
+               : pos < 0 ? BoundaryStart::LineStart
+                         : BoundaryStart::Unknown;
+    }();
+    return seen;
+}
+
 bool LineRegex::one(const Op& op, const char* bytes, long lp) const {
     const auto c = static_cast<unsigned char>(bytes[lp]);
     switch (op.kind) {
@@ -295,7 +312,7 @@ bool LineRegex::one(const Op& op, const char* bytes, long lp) const {
     }
 }
 
-long LineRegex::match(std::size_t i, const char* bytes, long lp, long lineStart, long end) const {
+long LineRegex::match(std::size_t i, const char* bytes, long lp, long bol, long end) const {
     for (; i < ops_.size(); ++i) {
         const Op& op = ops_[i];
         if (op.repeat == Once) {
@@ -319,7 +336,7 @@ long LineRegex::match(std::size_t i, const char* bytes, long lp, long lineStart,
                 ++lp;
                 break;
             case Bol:
-                if (lp != lineStart)
+                if (lp != bol)
                     return -1;
                 break;
             case Eol:
@@ -327,11 +344,11 @@ long LineRegex::match(std::size_t i, const char* bytes, long lp, long lineStart,
                     return -1;
                 break;
             case Bow:
-                if ((lp != lineStart && isWord(lp - 1, bytes, end)) || !isWord(lp, bytes, end))
+                if ((lp != bol && isWord(lp - 1, bytes, end)) || !isWord(lp, bytes, end))
                     return -1;
                 break;
             case Eow:
-                if (lp == lineStart || !isWord(lp - 1, bytes, end) || isWord(lp, bytes, end))
+                if (lp == bol || !isWord(lp - 1, bytes, end) || isWord(lp, bytes, end))
                     return -1;
                 break;
             }
@@ -353,7 +370,7 @@ long LineRegex::match(std::size_t i, const char* bytes, long lp, long lineStart,
         if (i + 1 == ops_.size())
             return lp;
         for (; lp >= first; --lp) {
-            const long e = match(i + 1, bytes, lp, lineStart, end);
+            const long e = match(i + 1, bytes, lp, bol, end);
             if (e >= 0)
                 return e;
         }
@@ -364,16 +381,21 @@ long LineRegex::match(std::size_t i, const char* bytes, long lp, long lineStart,
 
 LineRegex::Result LineRegex::find(const char* bytes, long lineStart, long from, long end,
                                   long* matchStart, long* matchEnd) const {
-    // The engine tests a word boundary at the start of its target as if the
-    // line started there.
-    if (boundaries_ && from != lineStart)
-        return Result::AskEditor;
+    // Where the engine's word boundaries take the line to start.
+    long bol = lineStart;
+    if (boundaries_ && from != lineStart) {
+        const BoundaryStart seen = boundaryStart();
+        if (seen == BoundaryStart::Unknown)
+            return Result::AskEditor;
+        if (seen == BoundaryStart::TargetStart)
+            bol = from;
+    }
     unsure_ = false;
     long found = -1, at = from;
     const Op& first = ops_.front();
     if (first.kind == Bol) {
         if (from == lineStart)
-            found = match(0, bytes, from, lineStart, end);
+            found = match(0, bytes, from, bol, end);
     } else if (first.kind == Eol) {
         at = end; // "$" alone
         found = end;
@@ -394,7 +416,7 @@ LineRegex::Result LineRegex::find(const char* bytes, long lineStart, long from, 
                 if (at >= end)
                     break;
             }
-            found = match(0, bytes, at, lineStart, end);
+            found = match(0, bytes, at, bol, end);
             if (found >= 0)
                 break;
         }

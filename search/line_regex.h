@@ -36,9 +36,10 @@ public:
     // the line's end characters start; lineStart: where the line starts,
     // <= from), as the editor's search of a target starting at `from` finds
     // it in that line. The line must be ASCII. AskEditor when the engine's
-    // answer depends on more than this matcher knows: a word boundary asked
-    // for at a target that starts within a line, or a class holding the byte
-    // 0 tested past the line's end (where the engine reads 0).
+    // answer depends on more than this matcher knows: a class holding the
+    // byte 0 tested past the line's end (where the engine reads 0), or a word
+    // boundary at a target starting within a line when boundaryStart() is
+    // Unknown.
     Result find(const char* bytes, long lineStart, long from, long end, long* matchStart,
                 long* matchEnd) const;
 
@@ -47,6 +48,12 @@ public:
     bool anchoredAtStart() const { return !ops_.empty() && ops_.front().kind == Bol; }
     // The number of repeats: the engine's worst case on a line grows with it.
     int repeats() const { return repeats_; }
+
+    // Where the editor's engine takes a line to start for \< and \> when
+    // its target starts within the line: there (as older versions do) or at
+    // the line's own start. Asked of a scratch editor once.
+    enum class BoundaryStart { TargetStart, LineStart, Unknown };
+    static BoundaryStart boundaryStart();
 
 private:
     enum Kind : std::uint8_t { Chr, Any, Ccl, Bol, Eol, Bow, Eow };
@@ -64,8 +71,9 @@ private:
     };
 
     bool one(const Op& op, const char* bytes, long lp) const;
-    // The end of a match of ops_[i...] at lp, or -1.
-    long match(std::size_t i, const char* bytes, long lp, long lineStart, long end) const;
+    // The end of a match of ops_[i...] at lp, or -1; bol: where "^", \< and
+    // \> take the line to start.
+    long match(std::size_t i, const char* bytes, long lp, long bol, long end) const;
     bool isWord(long pos, const char* bytes, long end) const {
         return pos < end && word_[static_cast<unsigned char>(bytes[pos])];
     }

@@ -112,6 +112,9 @@ const Phrase kPhrases[] = {
     {"\\<SELF\\>", kRe, true},
     {"\\<", kRe | kCase, true},
     {"[a-z]\\>", kRe | kCase, true},
+    {"\\<[a-z]", kRe, true},
+    {"\\w\\>", kRe | kCase, true},
+    {"[ (]\\<", kRe | kCase, true},
     {"^$", kRe | kCase, true},
     {"^ *$", kRe | kCase, true},
     {"^", kRe | kCase, true},
@@ -171,6 +174,70 @@ TEST(LineRegex, ReadsTheCommonPartAndLeavesTheRestToTheEditor) {
     EXPECT_FALSE(regex.compile("int", kCase, classes)) << "not a regular expression";
     EXPECT_FALSE(regex.compile("in\xc3\xa9", kRe | kCase, classes)) << "outside ASCII";
     EXPECT_FALSE(regex.compile("int", kRe | kCase | Sci::SCFIND_POSIX, classes));
+    EXPECT_NE(LineRegex::boundaryStart(), LineRegex::BoundaryStart::Unknown)
+        << "the editor's reading of \\< within a line is one of the two known";
+}
+
+// The matcher on its own, line by line, against the editor's search of the
+// same target: the walk above would hide a matcher that left every line to
+// the editor.
+TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
+    std::vector<std::string> texts = {kCorners};
+    for (const std::string& p : filesUnder("/usr/include", ".h", 20, 101))
+        texts.push_back(readAll(p));
+    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 15, 83))
+        texts.push_back(readAll(p));
+    for (const Phrase& p : kPhrases) {
+        if (!p.ours)
+            continue;
+        std::size_t searches = 0, deferred = 0, matches = 0;
+        for (const std::string& t : texts) {
+            Editor e;
+            e.loadText(t);
+            unsigned char classes[256];
+            readCharClasses(e, classes);
+            LineRegex regex;
+            ASSERT_TRUE(regex.compile(p.pattern, p.flags, classes)) << p.pattern;
+            e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(p.flags));
+            const char* bytes = e.characterPointer();
+            for (long line = 0; line < e.lineCount(); ++line) {
+                const long lineStart = e.positionFromLine(line);
+                const long lineEnd = e.lineEndPosition(line);
+                if (std::any_of(bytes + lineStart, bytes + lineEnd,
+                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                    continue; // the matcher takes ASCII lines
+                // From the line's start, then on from each match, as a walk
+                // goes: three searches at most.
+                long from = lineStart;
+                for (int k = 0; k < 3 && from <= lineEnd; ++k) {
+                    ++searches;
+                    long start = -1, end = -1;
+                    const LineRegex::Result r =
+                        regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+                    setTarget(e, from, lineEnd);
+                    const long pos = searchTargetDirect(e, p.pattern);
+                    if (r == LineRegex::Result::AskEditor) {
+                        ++deferred;
+                        break;
+                    }
+                    ASSERT_EQ(r == LineRegex::Result::Match, pos >= 0)
+                        << p.pattern << " on \"" << e.textRange(lineStart, lineEnd) << "\" from "
+                        << from - lineStart;
+                    if (pos < 0)
+                        break;
+                    ++matches;
+                    ASSERT_EQ(start, targetStart(e))
+                        << p.pattern << " on \"" << e.textRange(lineStart, lineEnd) << "\"";
+                    ASSERT_EQ(end, targetEnd(e))
+                        << p.pattern << " on \"" << e.textRange(lineStart, lineEnd) << "\"";
+                    from = end > start ? end : start + 1;
+                }
+            }
+        }
+        EXPECT_GT(matches, 0u) << p.pattern;
+        // Only a class holding 0 tested at a line's end goes to the editor.
+        EXPECT_LT(deferred * 4, searches) << p.pattern << ": " << deferred << " of " << searches;
+    }
 }
 
 TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
