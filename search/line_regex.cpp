@@ -198,11 +198,19 @@ bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char
                 }
                 afterRange = false;
                 if (ch == '\\') {
-                    // Only an escaped sign: escaped letters are read
-                    // differently by the engine's versions within brackets.
-                    if (j + 1 >= n || isLetter(pattern[j + 1]) || isDigit(pattern[j + 1]))
+                    // An escaped sign, a control character (\t) or a class
+                    // (\d); other escaped letters and \xHH stay with the
+                    // editor. None starts a range.
+                    if (j + 1 >= n)
                         return false;
-                    s.add(static_cast<unsigned char>(pattern[j + 1]));
+                    const char e = pattern[j + 1];
+                    if (const char value = escapedCharacter(e))
+                        s.add(static_cast<unsigned char>(value));
+                    else if (isLetter(e) || isDigit(e)) {
+                        if (!classOf(e, s))
+                            return false;
+                    } else
+                        s.add(static_cast<unsigned char>(e));
                     previous = -1;
                     j += 2;
                     continue;
@@ -257,13 +265,20 @@ bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char
             break;
         }
         default:
-            if (!matchCase && isLetter(c)) {
+            // Without Match case the engine reads a plain character as a
+            // bracket expression (which "?" repeats as "*" does): every one
+            // in some versions, word characters in others. A plain sign with
+            // "?" is left to the editor.
+            if (!matchCase && (isLetter(c) || word_[static_cast<unsigned char>(c)])) {
                 Set s{};
                 s.add(static_cast<unsigned char>(c));
-                s.add(static_cast<unsigned char>(otherCase(c)));
+                if (isLetter(c))
+                    s.add(static_cast<unsigned char>(otherCase(c)));
                 addSet(s);
             } else {
                 addChar(c);
+                if (!matchCase && i + 1 < n && pattern[i + 1] == '?')
+                    return false;
             }
             ++i;
             break;

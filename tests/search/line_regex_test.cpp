@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,8 @@ const Phrase kPhrases[] = {
     {"\\t+", kRe | kCase, true},
     {"colou?r", kRe | kCase, true},
     {"size_?t", kRe | kCase, true},
+    {"size_?t", kRe, true},
+    {"[a-z]0?[0-9]", kRe, true},
     {"[a-z]?_", kRe | kCase, true},
     {"s*elf", kRe | kCase, true},
     {".+", kRe | kCase, true},
@@ -151,15 +154,23 @@ const Phrase kPhrases[] = {
     {"ERROR", kRe, true},
     {"^[ #]*if", kRe | kCase, true},
     {"(\\*", kRe | kCase, true},
+    {"[\\w.]+", kRe | kCase, true},
+    {"[\\w.]+", kRe, true},
+    {"^[ \\t]*#[ \\t]*if", kRe | kCase, true},
+    {"[^\\s]+\\s", kRe | kCase, true},
+    {"[\\d-]+", kRe | kCase, true},
+    {"[\\W]", kRe, true},
     // Left to the editor: groups and back-references, lazy repeats, repeats
-    // of repeats, escaped letters in brackets, unclosed brackets.
+    // of repeats, \xHH and other letters escaped in brackets, unclosed
+    // brackets.
     {"\\(int\\) \\1", kRe | kCase, false},
     {"\\(self\\)\\.", kRe | kCase, false},
     {"a.*?b", kRe | kCase, false},
     {"x**", kRe | kCase, false},
-    {"[\\w.]+", kRe | kCase, false},
-    {"^[ \\t]*#[ \\t]*if", kRe | kCase, false},
+    {"[\\x41-Z]", kRe | kCase, false},
+    {"[\\q]", kRe | kCase, false},
     {"[abc", kRe | kCase, false},
+    {"x -?y", kRe, false},
 };
 
 TEST(LineRegex, ReadsTheCommonPartAndLeavesTheRestToTheEditor) {
@@ -238,6 +249,80 @@ TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
         // Only a class holding 0 tested at a line's end goes to the editor.
         EXPECT_LT(deferred * 4, searches) << p.pattern << ": " << deferred << " of " << searches;
     }
+}
+
+// Expressions and lines made at random from the pieces the matcher reads,
+// on a small alphabet where they meet often: each line searched from its
+// start and on from its first match, by the matcher and by the editor.
+TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
+    std::mt19937 random(20261217);
+    auto pick = [&](std::size_t n) {
+        return static_cast<std::size_t>(
+            std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+    };
+    const char* const atoms[] = {"a",   "b",     "A",     "_",      "1",       " ",
+                                 ".",   "[a-b]", "[^ab]", "[]a]",   "[-_1]",   "\\d",
+                                 "\\w", "\\s",   "\\W",   "\\.",    "\\x61",   "\\t",
+                                 "\\-", "[A]",   "[^]]",  "[\\d_]", "[^\\w ]", "[\\t.]"};
+    const char* const repeats[] = {"", "", "", "*", "+", "?"};
+    std::string text;
+    const std::string alphabet = "aAbB_1 .\t-";
+    for (int l = 0; l < 60; ++l) {
+        const std::size_t n = pick(13);
+        for (std::size_t k = 0; k < n; ++k)
+            text += alphabet[pick(alphabet.size())];
+        text += "\n";
+    }
+    Editor e;
+    e.loadText(text);
+    unsigned char classes[256];
+    readCharClasses(e, classes);
+    const char* bytes = e.characterPointer();
+    std::size_t compared = 0;
+    for (int t = 0; t < 3000; ++t) {
+        std::string pattern;
+        if (pick(5) == 0)
+            pattern += "^";
+        const std::size_t pieces = 1 + pick(4);
+        for (std::size_t k = 0; k < pieces; ++k) {
+            if (pick(8) == 0)
+                pattern += pick(2) ? "\\<" : "\\>";
+            pattern += atoms[pick(std::size(atoms))];
+            pattern += repeats[pick(std::size(repeats))];
+        }
+        if (pick(5) == 0)
+            pattern += "$";
+        const int flags = kRe | (pick(2) ? kCase : 0);
+        LineRegex regex;
+        if (!regex.compile(pattern, flags, classes))
+            continue;
+        e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+        for (long line = 0; line + 1 < e.lineCount(); ++line) {
+            const long lineStart = e.positionFromLine(line);
+            const long lineEnd = e.lineEndPosition(line);
+            long from = lineStart;
+            for (int k = 0; k < 2 && from <= lineEnd; ++k) {
+                long start = -1, end = -1;
+                const LineRegex::Result r =
+                    regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+                if (r == LineRegex::Result::AskEditor)
+                    break;
+                setTarget(e, from, lineEnd);
+                const long pos = searchTargetDirect(e, pattern);
+                ++compared;
+                const std::string where = pattern + " flags " + std::to_string(flags) + " on \"" +
+                                          e.textRange(lineStart, lineEnd) + "\" from " +
+                                          std::to_string(from - lineStart);
+                ASSERT_EQ(r == LineRegex::Result::Match, pos >= 0) << where;
+                if (pos < 0)
+                    break;
+                ASSERT_EQ(start, targetStart(e)) << where;
+                ASSERT_EQ(end, targetEnd(e)) << where;
+                from = end > start ? end : start + 1;
+            }
+        }
+    }
+    EXPECT_GT(compared, 50000u);
 }
 
 TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
