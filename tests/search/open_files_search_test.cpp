@@ -54,7 +54,7 @@ TEST(OpenFilesSearch, FindsWhatFindNextFindsWithLinesAndColumns) {
     Editor e;
     std::string text = readAll("/usr/lib/python3.11/locale.py").substr(0, 40000);
     text += "\r\ncaf\xc3\xa9 CAF\xc3\x89 Caf\xc3\xa9s foo_bar foo bar\tFOO \xe2\x84\xaa" "elvin kelvin\r\n"
-            "\xc3\xa9t\xc3\xa9 \xa9\xc3\xa9 end\r\n\r\nlast foo";
+            "\xc3\xa9t\xc3\xa9 \xa9\xc3\xa9 end\r\n\r\nlone CR\rfoo def x\r\rlast foo";
     e.loadText(text);
     const int kCase = Sci::SCFIND_MATCHCASE, kWord = Sci::SCFIND_WHOLEWORD,
               kRe = Sci::SCFIND_REGEXP;
