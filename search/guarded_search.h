@@ -59,6 +59,12 @@ private:
     bool owner_ = false;
 };
 
+// Between two steps of a search made outside the target search, within an
+// operation: shows the progress box once the operation has run for a moment
+// (`done`: the part done, 0 to 1), lets it draw and answer. False once the
+// user has stopped the operation.
+bool searchMayGoOn(double done);
+
 // Tuning, for tests and benchmarks: the worst-case work allowed for one step
 // in the editor's own process (in units of one engine step, about 5 ns), and
 // the time before the progress box appears.

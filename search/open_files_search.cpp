@@ -263,9 +263,18 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
     // would: it may start within a line, where "^" and word boundaries read
     // differently; the lines after it are searched from their starts.
     bool fresh = true;
+    int sinceAsked = 0;
     while (from <= length) {
         const long lineEnd = lines.endOf(from);
         const bool lastLine = lineEnd >= length;
+        // Lines cheap enough one by one may still add up: the progress box
+        // and its Cancel, as the guarded search has them, every few lines
+        // and before every long one.
+        if (++sinceAsked >= 8 || lineEnd - from > 256) {
+            sinceAsked = 0;
+            if (!searchMayGoOn(static_cast<double>(from) / static_cast<double>(length + 1)))
+                return false;
+        }
         if (!required.empty()) {
             const long at = nextLiteral(from);
             if (at >= length)

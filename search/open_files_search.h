@@ -5,8 +5,10 @@
 // matches do not overlap, and each one is found as the editor finds it.
 // Plain phrases are found at memory speed (a byte search with Match case, the
 // case-blind scan without); whole words are those the editor takes for words.
-// Regular expressions go through the guarded target search, so that a costly
-// one can be stopped as with Find.
+// Regular expressions are matched line by line by LineRegex, as the editor's
+// engine matches them, where it reads them; the rest, and lines too long for
+// a search that cannot be stopped, go through the guarded target search, so
+// that a costly one can be stopped as with Find.
 #pragma once
 
 #include <cstdint>

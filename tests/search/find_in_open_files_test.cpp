@@ -379,35 +379,50 @@ TEST_F(FindInOpenFiles, ResultsStreamInAndTheSearchCanBeStopped) {
 }
 
 TEST_F(FindInOpenFiles, ACostlyExpressionShowsFindsProgressBoxAndStopsTheSearch) {
-    // `.*[xz]` over a 64 KB line without an x or z costs the square of the
-    // line (the expression holds no text of its own that would let the line
-    // be passed over): the guarded search's progress box comes up, and its
-    // Cancel stops the search over the open files with what was found before.
-    open(makeFile("first.txt", "a line with x\n"));
-    open(makeFile("long.txt", "start\n" + std::string(65536, 'a') + "\nend\n"));
-    open(makeFile("after.txt", "x marks\n"));
-    searchGuard().progressDelayMs = 50;
-    bool sawProgress = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QProgressDialog* progress = searchProgressDialog()) {
-            sawProgress = sawProgress || progress->isVisible();
-            progress->cancel();
-        }
-    });
-    poll.start(20);
-    prompter.dialog([](QDialog& d) {
-        control<QComboBox>(d, IdFindPhrase)->setEditText(".*[xz]");
-        setChecked(d, IdRegularExpression, true);
-        click(d, IdDefaultButton);
-        return d.result();
-    });
-    press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    poll.stop();
-    EXPECT_TRUE(sawProgress);
-    EXPECT_EQ(panel().windowTitle().toStdString(), "\".*[xz]\": 1 match in 1 file (stopped)");
-    EXPECT_EQ(rowText(1), pathIn("first.txt") + ":1:1: a line with x");
-    EXPECT_TRUE(prompter.boxes().empty());
+    // `.*[xz]` over a line without an x or z costs the square of the line
+    // (the expression holds no text of its own that would let the line be
+    // passed over): over a 64 KB line, or over many lines each cheap enough
+    // on its own, the guarded search's progress box comes up, and its Cancel
+    // stops the search over the open files with what was found before.
+    std::string manyLines = "start\n";
+    for (int i = 0; i < 400; ++i)
+        manyLines += std::string(3000, 'a') + "\n";
+    const struct {
+        const char* what;
+        std::string costly;
+    } cases[] = {
+        {"one long line", "start\n" + std::string(65536, 'a') + "\nend\n"},
+        {"many lines", manyLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceFrame();
+        open(makeFile("first.txt", "a line with x\n"));
+        open(makeFile("long.txt", c.costly));
+        open(makeFile("after.txt", "x marks\n"));
+        searchGuard().progressDelayMs = 50;
+        bool sawProgress = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QProgressDialog* progress = searchProgressDialog()) {
+                sawProgress = sawProgress || progress->isVisible();
+                progress->cancel();
+            }
+        });
+        poll.start(20);
+        prompter.dialog([](QDialog& d) {
+            control<QComboBox>(d, IdFindPhrase)->setEditText(".*[xz]");
+            setChecked(d, IdRegularExpression, true);
+            click(d, IdDefaultButton);
+            return d.result();
+        });
+        press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        poll.stop();
+        EXPECT_TRUE(sawProgress);
+        EXPECT_EQ(panel().windowTitle().toStdString(), "\".*[xz]\": 1 match in 1 file (stopped)");
+        EXPECT_EQ(rowText(1), pathIn("first.txt") + ":1:1: a line with x");
+        EXPECT_TRUE(prompter.boxes().empty());
+    }
 }
 
 } // namespace
