@@ -61,7 +61,7 @@ private:
 
 // Between two steps of a search made outside the target search, within an
 // operation: shows the progress box once the operation has run for a moment
-// (`done`: the part done, 0 to 1), lets it draw and answer. False once the
+// (`done`: how far it has gone, 0 to 1), lets it draw and answer. False once the
 // user has stopped the operation.
 bool searchMayGoOn(double done);
 

@@ -1,4 +1,4 @@
-// A matcher of our own for the common part of the editor's regular
+// A matcher of our own for the commonly used subset of the editor's regular
 // expressions, reading the document's bytes directly.
 //
 // The editor's engine compiles the expression at every search and reads the
