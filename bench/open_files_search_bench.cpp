@@ -15,8 +15,10 @@
 //                           the list.
 //
 // Cases: Plain (Match case), WholeWord (Match case, whole word), CaseBlind,
-// Regexp (the component's syntax; a phrase rg reads the same way), and Many,
-// a phrase with about 100,000 matches.
+// Regexp (the component's syntax; a phrase rg reads the same way), Many, a
+// phrase with about 100,000 matches, and more regular expressions:
+// RegexpBlind (case-blind), RegexpClass (no text every match holds) and
+// RegexpStruct (a repeat in the middle).
 #include "qt_main.h"
 #include "real_corpus.h"
 
@@ -77,6 +79,12 @@ const Case kWholeWord{"int", Sci::SCFIND_MATCHCASE | Sci::SCFIND_WHOLEWORD, {"-F
 const Case kCaseBlind{"error", 0, {"-F", "-i"}};
 const Case kRegexp{"^#define [A-Z_]+", Sci::SCFIND_REGEXP | Sci::SCFIND_MATCHCASE, {"-s"}};
 const Case kMany{"const", Sci::SCFIND_MATCHCASE, {"-F", "-s"}};
+// More regular expressions: case-blind, without a text every match holds,
+// and one with a repeat in the middle.
+const Case kRegexpBlind{"^#define [a-z_]+", Sci::SCFIND_REGEXP, {"-i"}};
+const Case kRegexpClass{"[0-9]+", Sci::SCFIND_REGEXP | Sci::SCFIND_MATCHCASE, {"-s"}};
+const Case kRegexpStruct{"struct [a-z_]+ \\*[a-z]", Sci::SCFIND_REGEXP | Sci::SCFIND_MATCHCASE,
+                         {"-s"}};
 
 struct Corpus {
     q32::bench::RealCorpus files;
@@ -220,7 +228,16 @@ void BM_Search(benchmark::State& state, const Case& c) {
         ->Unit(benchmark::kMillisecond)                                                      \
         ->UseRealTime();                                                                     \
     BENCHMARK_CAPTURE(name, Regexp, kRegexp)->Unit(benchmark::kMillisecond)->UseRealTime();  \
-    BENCHMARK_CAPTURE(name, Many, kMany)->Unit(benchmark::kMillisecond)->UseRealTime();
+    BENCHMARK_CAPTURE(name, Many, kMany)->Unit(benchmark::kMillisecond)->UseRealTime();   \
+    BENCHMARK_CAPTURE(name, RegexpBlind, kRegexpBlind)                                       \
+        ->Unit(benchmark::kMillisecond)                                                      \
+        ->UseRealTime();                                                                     \
+    BENCHMARK_CAPTURE(name, RegexpClass, kRegexpClass)                                       \
+        ->Unit(benchmark::kMillisecond)                                                      \
+        ->UseRealTime();                                                                     \
+    BENCHMARK_CAPTURE(name, RegexpStruct, kRegexpStruct)                                     \
+        ->Unit(benchmark::kMillisecond)                                                      \
+        ->UseRealTime();
 
 CASES(BM_FindInOpenFiles)
 CASES(BM_Search)

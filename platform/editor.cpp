@@ -198,13 +198,18 @@ void Editor::updateModificationMask() {
     unsigned long mask = assistiveTechnologyActive() ? SC_MODEVENTMASKALL : 0;
     // Reported as they are about to happen: the component's own handling of
     // the "inserted" and "deleted" events is the costly part named above.
-    if (reportingTextChanges_)
+    if (reportingTextChanges_ || countingTextChanges_)
         mask |= SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
     send(SCI_SETMODEVENTMASK, mask);
 }
 
 void Editor::setReportingTextChanges(bool on) {
     reportingTextChanges_ = on;
+    updateModificationMask();
+}
+
+void Editor::setCountingTextChanges(bool on) {
+    countingTextChanges_ = on;
     updateModificationMask();
 }
 

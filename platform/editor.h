@@ -136,6 +136,9 @@ public:
     // are read once they are in place); the others stay quiet.
     void setReportingTextChanges(bool on);
     bool reportingTextChanges() const { return reportingTextChanges_; }
+    // The same events for an editor that only counts its document's changes
+    // (a view keeping its file's change count); independent of the above.
+    void setCountingTextChanges(bool on);
 
     // The line-number margin as wide as the document's largest line number
     // in the line-number style, and never narrower than five digits. Cheap
@@ -149,6 +152,7 @@ private:
 
     int marginDigits_ = 0;
     bool reportingTextChanges_ = false;
+    bool countingTextChanges_ = false;
 };
 
 // The character classes of the component, as the editor reports them.

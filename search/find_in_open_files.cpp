@@ -431,7 +431,7 @@ bool ResultsPanel::checkFile(int index) {
     ViewWindow* view = viewOf(file);
     if (!view)
         return false;
-    if (!file.stale && fingerprint(*view->editor()) != file.print) {
+    if (!file.stale && file.record->textChanges != file.changes) {
         file.stale = true;
         model_.fileChanged(index);
     }
@@ -443,18 +443,17 @@ bool ResultsPanel::isOpenedHere(const ViewWindow* view) const {
                                [view](const QPointer<ViewWindow>& p) { return p == view; });
 }
 
-void ResultsPanel::checkActiveSoon() {
+void ResultsPanel::checkSoon() {
     if (checkQueued_ || running_ || model_.files().empty())
         return;
     checkQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         checkQueued_ = false;
-        const ViewWindow* active = activeView();
-        if (!active)
-            return;
+        // A comparison of two counts per file: every file, whichever view
+        // the change came from.
         auto& files = model_.files();
         for (std::size_t i = 0; i < files.size(); ++i)
-            if (files[i].record == active->record() && !files[i].stale)
+            if (!files[i].stale)
                 checkFile(static_cast<int>(i));
     });
 }
@@ -477,7 +476,7 @@ bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {
     // change it: its rows are checked once the change is made.
     if (isVisible() && (type == QEvent::KeyPress || type == QEvent::MouseButtonRelease ||
                         type == QEvent::Drop))
-        checkActiveSoon();
+        checkSoon();
     return QDockWidget::eventFilter(watched, event);
 }
 
@@ -547,7 +546,7 @@ void findInOpenFiles() {
             file.serial = file.record->serial;
             file.path = file.record->path.empty() ? view->caption() : file.record->path;
             file.matches = std::move(matches);
-            file.print = fingerprint(editor);
+            file.changes = file.record->textChanges;
             results->model().append(std::move(file));
             added = true;
         }

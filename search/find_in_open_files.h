@@ -57,8 +57,8 @@ struct FileResults {
     std::uint64_t serial = 0;
     std::string path;
     DocumentMatches matches;
-    TextFingerprint print; // the text as searched
-    bool stale = false;    // changed since
+    std::uint64_t changes = 0; // the record's change count as searched
+    bool stale = false;        // changed since
 };
 
 // The rows of the list: per file a heading, then its matches.
@@ -129,7 +129,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void checkActiveSoon();
+    void checkSoon();
 
     QLabel* status_;
     QListView* list_;

@@ -288,6 +288,14 @@ int repeatCount(std::string_view pattern) {
     return count;
 }
 
+bool searchMayGoOn(double done) {
+    return !openOperation || keepGoing(*openOperation, done);
+}
+
+bool isCheapLine(long length, int repeats) {
+    return repeats == 0 || lineCost(length, repeats) <= searchGuard().stepBudget;
+}
+
 SearchOperation::SearchOperation() {
     if (!openOperation) {
         openOperation = new OperationState;

@@ -59,6 +59,12 @@ private:
     bool owner_ = false;
 };
 
+// Between two steps of a search made outside the target search, within an
+// operation: shows the progress box once the operation has run for a moment
+// (`done`: how far it has gone, 0 to 1), lets it draw and answer. False once the
+// user has stopped the operation.
+bool searchMayGoOn(double done);
+
 // Tuning, for tests and benchmarks: the worst-case work allowed for one step
 // in the editor's own process (in units of one engine step, about 5 ns), and
 // the time before the progress box appears.
@@ -74,6 +80,10 @@ QProgressDialog* searchProgressDialog();
 // The number of repeats (*, + and ?) in a regular expression, outside bracket
 // expressions and escapes.
 int repeatCount(std::string_view pattern);
+// Whether the engine's worst case for a line of `length` bytes with
+// `repeats` repeats fits one step of a guarded search: such a line may be
+// searched without a way to stop it.
+bool isCheapLine(long length, int repeats);
 // Where the bracket expression opened at `open` in a regular expression
 // ends (the index of its "]", or the pattern's size when unclosed): a "]"
 // right after "[" or "[^" belongs to it.

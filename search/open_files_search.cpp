@@ -2,6 +2,7 @@
 
 #include "platform/editor.h"
 #include "search/guarded_search.h"
+#include "search/line_regex.h"
 #include "search/phrase_scan.h"
 
 #include <algorithm>
@@ -59,6 +60,10 @@ std::string requiredLiteral(std::string_view pattern) {
                 ++depth;
             else if (e == ')')
                 --depth;
+            else if (e == 'x' && next + 1 < pattern.size() &&
+                     std::isxdigit(static_cast<unsigned char>(pattern[next])) &&
+                     std::isxdigit(static_cast<unsigned char>(pattern[next + 1])))
+                next += 2; // \xHH: a character by its number
             else if (e != '\0' && !std::isalnum(static_cast<unsigned char>(e)) && e != '<' &&
                      e != '>')
                 plain = true, literal = e;
@@ -83,11 +88,27 @@ std::string requiredLiteral(std::string_view pattern) {
 
 void DocumentMatches::add(const Editor& editor, const char* text, long length, long start,
                           long end) {
-    if (lines_.empty() || start < lines_.back().start ||
-        editor.lineFromPosition(start) != lines_.back().number) {
-        const long number = editor.lineFromPosition(start);
-        const long lineStart = editor.positionFromLine(number);
-        const long lineEnd = std::min(editor.lineEndPosition(number), length);
+    // A match on the last line added, up to its end, stands on it without
+    // asking the editor.
+    bool sameLine = !lines_.empty() && start >= lines_.back().start && start <= lastLineEnd_;
+    long number = 0;
+    if (!sameLine) {
+        number = editor.lineFromPosition(start);
+        sameLine = !lines_.empty() && number == lines_.back().number;
+    }
+    if (!sameLine) {
+        // The line's bounds from its bytes: back to the line end before it,
+        // on to its own (CR, LF or CR LF; a match may start between CR and LF).
+        long at = start;
+        if (at > 0 && at < length && text[at] == '\n' && text[at - 1] == '\r')
+            --at;
+        long lineStart = at;
+        while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r')
+            --lineStart;
+        long lineEnd = at;
+        while (lineEnd < length && text[lineEnd] != '\n' && text[lineEnd] != '\r')
+            ++lineEnd;
+        lastLineEnd_ = lineEnd;
         const long from = std::max(0L, start - lineStart - kKeptBeforeMatch);
         const long size = std::clamp(lineEnd - lineStart - from, 0L, kKeptLineBytes);
         lines_.push_back({lineStart, static_cast<std::int32_t>(number),
@@ -106,6 +127,209 @@ void DocumentMatches::shrink() {
     lines_.shrink_to_fit();
     matches_.shrink_to_fit();
 }
+
+namespace {
+
+// The lines of a document's bytes as the editor has them: each ends at CR,
+// LF or CR LF. Asked for positions that only grow, it reads each byte once.
+class LineEnds {
+public:
+    LineEnds(const char* bytes, long length) : bytes_(bytes), length_(length) {}
+
+    // Where the line holding pos ends (its end characters' start).
+    long endOf(long pos) {
+        if (pos > lf_)
+            lf_ = next('\n', pos);
+        if (pos > cr_)
+            cr_ = next('\r', pos);
+        return std::min(lf_, cr_);
+    }
+    // The start of the line after the one that ends at lineEnd.
+    long nextStart(long lineEnd) const {
+        return bytes_[lineEnd] == '\r' && lineEnd + 1 < length_ && bytes_[lineEnd + 1] == '\n'
+                   ? lineEnd + 2
+                   : lineEnd + 1;
+    }
+    long startOf(long pos) const {
+        while (pos > 0 && bytes_[pos - 1] != '\n' && bytes_[pos - 1] != '\r')
+            --pos;
+        return pos;
+    }
+
+private:
+    long next(char c, long from) const {
+        const void* hit = from < length_ ? std::memchr(bytes_ + from, c,
+                                                       static_cast<std::size_t>(length_ - from))
+                                         : nullptr;
+        return hit ? static_cast<const char*>(hit) - bytes_ : length_;
+    }
+
+    const char* bytes_;
+    long length_;
+    long lf_ = -1;
+    long cr_ = -1;
+};
+
+// How common a byte is in program text, roughly: a byte search for a rarer
+// one stops less often.
+int commonness(char c) {
+    if (c == ' ')
+        return 9;
+    if (std::strchr("etaoinsr", c))
+        return 8;
+    if ((c >= 'a' && c <= 'z') || c == '_' || c == '\t')
+        return 7;
+    if (std::strchr("();,.=*", c))
+        return 6;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return 5;
+    return 3;
+}
+
+// A regular expression the matcher reads: Find Next's walk, made here line
+// by line as the editor's search makes it (see LineRegex), and the lines the
+// matcher leaves to the editor searched by the editor, guarded.
+bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineRegex& regex,
+                       const std::function<bool(long, long)>& found) {
+    SearchOperation operation;
+    editor.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(phrase.flags));
+    const long length = editor.length();
+    const char* bytes = editor.characterPointer();
+    const bool ascii = findNonAscii(bytes, 0, length) == length;
+    LineEnds lines(bytes, length);
+
+    // Text every match holds: the lines without it are passed over.
+    std::string required = requiredLiteral(phrase.text);
+    if (required.find_first_of("\r\n") != std::string::npos)
+        required.clear();
+    const bool matchCase = (phrase.flags & Sci::SCFIND_MATCHCASE) != 0;
+    std::optional<PhraseScanner> blind;
+    if (!required.empty() && !matchCase)
+        blind.emplace(required);
+    long literalAt = -1; // the next place of the text at or after `from`, when known
+    std::size_t rareAt = 0;
+    for (std::size_t i = 1; i < required.size(); ++i)
+        if (commonness(required[i]) < commonness(required[rareAt]))
+            rareAt = i;
+    auto nextLiteral = [&](long from) {
+        if (literalAt >= from)
+            return literalAt;
+        literalAt = length;
+        if (matchCase) {
+            // Its rarest byte, then the rest.
+            const long last = length - static_cast<long>(required.size());
+            for (long at = from; at <= last; ++at) {
+                const void* hit = std::memchr(bytes + at + rareAt, required[rareAt],
+                                              static_cast<std::size_t>(last + 1 - at));
+                if (!hit)
+                    break;
+                at = static_cast<const char*>(hit) - bytes - rareAt;
+                if (std::memcmp(bytes + at, required.data(), required.size()) == 0) {
+                    literalAt = at;
+                    break;
+                }
+            }
+        } else {
+            // Matched case-blind, the text stands in ASCII bytes.
+            for (long at = from; at < length;) {
+                const PhraseScanner::Result r = blind->scan(bytes, at, length);
+                if (r.match >= 0) {
+                    literalAt = r.match;
+                    break;
+                }
+                at = r.nonAscii + 1;
+            }
+        }
+        return literalAt;
+    };
+
+    // The longest line the matcher takes: a longer one goes to the editor's
+    // guarded search, as costly.
+    long cheapUpTo = 1L << 30;
+    if (!isCheapLine(cheapUpTo, regex.repeats())) {
+        long low = 0; // cheap; cheapUpTo is not
+        while (low + 1 < cheapUpTo) {
+            const long mid = low + (cheapUpTo - low) / 2;
+            if (isCheapLine(mid, regex.repeats()))
+                low = mid;
+            else
+                cheapUpTo = mid;
+        }
+        cheapUpTo = low;
+    }
+
+    long from = 0;
+    // Whether `from` starts a new search, as a call to the editor's search
+    // would: it may start within a line, where "^" and word boundaries read
+    // differently; the lines after it are searched from their starts.
+    bool fresh = true;
+    int sinceAsked = 0;
+    while (from <= length) {
+        const long lineEnd = lines.endOf(from);
+        const bool lastLine = lineEnd >= length;
+        // Lines cheap enough one by one may still add up: the progress box
+        // and its Cancel, as the guarded search has them, every few lines
+        // and before every long one.
+        if (++sinceAsked >= 8 || lineEnd - from > 256) {
+            sinceAsked = 0;
+            if (!searchMayGoOn(static_cast<double>(from) / static_cast<double>(length + 1)))
+                return false;
+        }
+        if (!required.empty()) {
+            const long at = nextLiteral(from);
+            if (at >= length)
+                break;
+            if (at >= lineEnd) {
+                from = lines.startOf(at);
+                fresh = false;
+                continue;
+            }
+        }
+        const long lineStart = fresh ? lines.startOf(from) : from;
+        long start = -1, end = -1;
+        LineRegex::Result result = LineRegex::Result::AskEditor;
+        if ((ascii || findNonAscii(bytes, lineStart, lineEnd) == lineEnd) &&
+            lineEnd - lineStart <= cheapUpTo)
+            result = regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+        if (result == LineRegex::Result::AskEditor) {
+            setTarget(editor, from, lineEnd);
+            if (searchInTarget(editor, phrase.text) >= 0) {
+                start = targetStart(editor);
+                end = targetEnd(editor);
+                result = LineRegex::Result::Match;
+            } else {
+                if (operation.cancelled())
+                    return false;
+                result = LineRegex::Result::NoMatch;
+            }
+        }
+        if (result == LineRegex::Result::NoMatch) {
+            if (lastLine)
+                break;
+            from = lines.nextStart(lineEnd);
+            fresh = false;
+            continue;
+        }
+        if (!found(start, end))
+            return true;
+        fresh = true;
+        if (end > start) {
+            from = end;
+        } else {
+            // An empty match is passed over by a character (a line end as a
+            // whole).
+            if (start >= length)
+                break;
+            if (start < lineEnd && static_cast<unsigned char>(bytes[start]) < 0x80)
+                from = start + 1;
+            else
+                from = editor.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(start));
+        }
+    }
+    return !operation.cancelled();
+}
+
+} // namespace
 
 bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
                   const std::function<bool(long, long)>& found) {
@@ -152,6 +376,14 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
             from = std::max(m.end, m.start + 1);
         }
         return true;
+    }
+
+    if ((phrase.flags & Sci::SCFIND_REGEXP) != 0) {
+        unsigned char classes[256];
+        readCharClasses(editor, classes);
+        LineRegex regex;
+        if (regex.compile(phrase.text, phrase.flags, classes))
+            return forEachRegexMatch(editor, phrase, regex, found);
     }
 
     // The editor's own search, guarded, from each match's end on; an empty
@@ -239,38 +471,6 @@ DocumentMatches findMatches(Editor& editor, const SearchPhrase& phrase, bool* ca
     if (cancelled)
         *cancelled = !finished;
     return matches;
-}
-
-namespace {
-
-// Four words at a time in four lanes, each multiplied and folded: several
-// times the speed of a byte-wise hash, and every byte counts.
-std::uint64_t hashBytes(const char* bytes, std::size_t size) {
-    constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
-    auto mix = [](std::uint64_t h, std::uint64_t w) {
-        h ^= w * kPrime;
-        h = (h << 31) | (h >> 33);
-        return h * 0xC2B2AE3D27D4EB4FULL;
-    };
-    std::uint64_t lane[4] = {size, kPrime, ~size, kPrime ^ 0x5555};
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32)
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, bytes + i + 8 * k, 8);
-            lane[k] = mix(lane[k], w);
-        }
-    std::uint64_t h = lane[0] ^ mix(lane[1], lane[2]) ^ mix(lane[3], 1);
-    for (; i < size; ++i)
-        h = mix(h, static_cast<unsigned char>(bytes[i]) + 1);
-    return mix(h, size);
-}
-
-} // namespace
-
-TextFingerprint fingerprint(const Editor& editor) {
-    const long length = editor.length();
-    return {length, hashBytes(editor.characterPointer(), static_cast<std::size_t>(length))};
 }
 
 } // namespace q32

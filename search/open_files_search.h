@@ -5,8 +5,10 @@
 // matches do not overlap, and each one is found as the editor finds it.
 // Plain phrases are found at memory speed (a byte search with Match case, the
 // case-blind scan without); whole words are those the editor takes for words.
-// Regular expressions go through the guarded target search, so that a costly
-// one can be stopped as with Find.
+// Regular expressions are matched line by line by LineRegex, as the editor's
+// engine matches them, where it reads them; the rest, and lines too long for
+// a search that cannot be stopped, go through the guarded target search, so
+// that a costly one can be stopped as with Find.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +74,7 @@ private:
     std::string pool_;
     std::vector<Line> lines_;
     std::vector<Match> matches_;
+    long lastLineEnd_ = -1; // where the last line's text ends, while adding
 };
 
 // At most this much of a line is kept: from a little before its first match.
@@ -91,14 +94,5 @@ DocumentMatches findMatches(Editor& editor, const SearchPhrase& phrase, bool* ca
 // Text that every match of a regular expression (the editor's syntax)
 // holds, as long as it can be found simply; empty when there is none.
 std::string requiredLiteral(std::string_view pattern);
-
-// A fingerprint of the document's text: length and hash. Equal fingerprints
-// say the text is the same, as far as a 64-bit hash can tell.
-struct TextFingerprint {
-    long length = -1;
-    std::uint64_t hash = 0;
-    bool operator==(const TextFingerprint&) const = default;
-};
-TextFingerprint fingerprint(const Editor& editor);
 
 } // namespace q32

@@ -33,6 +33,10 @@ struct DocumentRecord {
     FileStamp diskStamp;            // the file as last read or written here
     FileStamp noticedStamp;         // a change on disk the user was already told of
     bool goneNoticed = false;       // the user was told the file is no longer on disk
+    // Grows at every insertion and deletion in the shared document, whichever
+    // view makes it, undo and redo included (by one for each view showing
+    // it): equal counts say the text has not changed in between.
+    std::uint64_t textChanges = 0;
 };
 
 constexpr int kViewSlots = 400;

@@ -43,6 +43,15 @@ ViewWindow::ViewWindow(QMdiArea* area) : QMdiSubWindow(area ? area->viewport() :
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
     connect(editor_, &QsciScintillaBase::SCN_CHARADDED, this, &ViewWindow::onCharAdded);
     connect(editor_, &QsciScintillaBase::SCN_UPDATEUI, this, &ViewWindow::onUpdateUi);
+    // Each view counts the changes to its document as the component is
+    // about to make them: the cheap events, given before its own handling.
+    editor_->setCountingTextChanges(true);
+    connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                if (record_ && (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT |
+                                        QsciScintillaBase::SC_MOD_BEFOREDELETE)))
+                    ++record_->textChanges;
+            });
     connect(editor_, &QsciScintillaBase::SCN_CALLTIPCLICK, this,
             [this](int) { editor_->send(QsciScintillaBase::SCI_CALLTIPCANCEL); });
 }

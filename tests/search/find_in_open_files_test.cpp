@@ -7,6 +7,7 @@
 #include "search/find_in_open_files.h"
 #include "app/window_list.h"
 #include "search/replace_dialog.h"
+#include "views/view_navigation.h"
 
 #include <QApplication>
 #include <QListView>
@@ -15,6 +16,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace q32::test {
 namespace {
@@ -227,6 +230,121 @@ TEST_F(FindInOpenFiles, ChangedFilesGreyTheirRowsAndOpenAtTheNearestMatch) {
     EXPECT_EQ(liveViews(), views);
 }
 
+// Rows grey when their document's text changes, from whichever view of it,
+// by typing, undo, redo or Replace All; keys that leave the text alone and a
+// save (which writes the text as it is) leave them as they are.
+TEST_F(FindInOpenFiles, OnlyChangesToTheTextGreyRowsFromAnyViewOfTheDocument) {
+    const std::string a = makeFile("a.c", "foo\nbar foo\n");
+    const std::string c = makeFile("c.h", "int foo;\n");
+    ViewWindow* va = open(a);
+    open(c);
+    ViewWindow* second = openCopy(va); // another view of a.c, sharing its document
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->record(), va->record());
+    auto into = [&](ViewWindow* v) {
+        activateListedView(v);
+        v->editor()->setFocus();
+        v->editor()->gotoPos(0);
+    };
+    auto replaceAll = [&](const char* find, const char* with) {
+        prompter.dialog([=](QDialog& d) {
+            control<QLineEdit>(d, IdFindPhrase)->setText(find);
+            control<QLineEdit>(d, IdReplaceText)->setText(with);
+            click(d, IdReplaceAllButton);
+            click(d, IdCancelButton);
+            return d.result();
+        });
+        press(Qt::Key_H, Qt::ControlModifier);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before; // before the search
+        std::function<void()> after;  // while the list shows its results
+        bool greys;
+    };
+    const Case cases[] = {
+        {"keys that move, select and copy", [] {},
+         [&] {
+             into(va);
+             for (int key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Up})
+                 press(key);
+             press(Qt::Key_Right, Qt::ShiftModifier);
+             press(Qt::Key_C, Qt::ControlModifier);
+             into(second);
+             press(Qt::Key_End, Qt::ControlModifier);
+         },
+         false},
+        {"typing in the other view", [] {},
+         [&] {
+             into(second);
+             type("x");
+         },
+         true},
+        {"undo, in one view, of typing in the other",
+         [&] {
+             into(second);
+             type("y");
+         },
+         [&] {
+             into(va);
+             press(Qt::Key_Z, Qt::ControlModifier);
+         },
+         true},
+        {"redo",
+         [&] {
+             into(va);
+             type("z");
+             press(Qt::Key_Z, Qt::ControlModifier);
+         },
+         [&] {
+             into(va);
+             press(Qt::Key_Y, Qt::ControlModifier);
+         },
+         true},
+        {"Replace All in the other view", [] {},
+         [&] {
+             into(second);
+             replaceAll("bar", "baz");
+         },
+         true},
+        {"a save",
+         [&] {
+             into(va);
+             type("w");
+         },
+         [&] {
+             into(va);
+             press(Qt::Key_S, Qt::ControlModifier);
+             EXPECT_EQ(va->record()->modified, 0) << "saved";
+         },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.before();
+        const std::string textBefore = va->editor()->text();
+        search("foo");
+        ASSERT_EQ(panel().model().files().size(), 2u);
+        ASSERT_TRUE(listHasKeyboard());
+        const int cHeading = panel().model().rowOf(1, -1);
+        auto stale = [&](int r) {
+            return panel().model().index(r).data(ResultsModel::StaleRole).toBool();
+        };
+        ASSERT_FALSE(stale(0));
+        k.after();
+        settle();
+        EXPECT_EQ(va->editor()->text() != textBefore, k.greys) << "the case changes the text";
+        EXPECT_EQ(stale(0), k.greys) << "a.c's heading";
+        EXPECT_EQ(stale(1), k.greys) << "a.c's first match";
+        EXPECT_FALSE(stale(cHeading)) << "c.h is unchanged";
+        // The list taking the keyboard checks every file again.
+        list()->setFocus();
+        settle();
+        EXPECT_EQ(stale(0), k.greys);
+        EXPECT_FALSE(stale(cHeading));
+    }
+}
+
 TEST_F(FindInOpenFiles, ResultsStreamInAndTheSearchCanBeStopped) {
     for (int i = 0; i < 30; ++i)
         open(makeFile("f" + std::to_string(i) + ".txt", "match " + std::to_string(i) + "\n"));
@@ -261,35 +379,50 @@ TEST_F(FindInOpenFiles, ResultsStreamInAndTheSearchCanBeStopped) {
 }
 
 TEST_F(FindInOpenFiles, ACostlyExpressionShowsFindsProgressBoxAndStopsTheSearch) {
-    // `.*[xz]` over a 64 KB line without an x or z costs the square of the
-    // line (the expression holds no text of its own that would let the line
-    // be passed over): the guarded search's progress box comes up, and its
-    // Cancel stops the search over the open files with what was found before.
-    open(makeFile("first.txt", "a line with x\n"));
-    open(makeFile("long.txt", "start\n" + std::string(65536, 'a') + "\nend\n"));
-    open(makeFile("after.txt", "x marks\n"));
-    searchGuard().progressDelayMs = 50;
-    bool sawProgress = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QProgressDialog* progress = searchProgressDialog()) {
-            sawProgress = sawProgress || progress->isVisible();
-            progress->cancel();
-        }
-    });
-    poll.start(20);
-    prompter.dialog([](QDialog& d) {
-        control<QComboBox>(d, IdFindPhrase)->setEditText(".*[xz]");
-        setChecked(d, IdRegularExpression, true);
-        click(d, IdDefaultButton);
-        return d.result();
-    });
-    press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    poll.stop();
-    EXPECT_TRUE(sawProgress);
-    EXPECT_EQ(panel().windowTitle().toStdString(), "\".*[xz]\": 1 match in 1 file (stopped)");
-    EXPECT_EQ(rowText(1), pathIn("first.txt") + ":1:1: a line with x");
-    EXPECT_TRUE(prompter.boxes().empty());
+    // `.*[xz]` over a line without an x or z costs the square of the line
+    // (the expression holds no text of its own that would let the line be
+    // passed over): over a 64 KB line, or over many lines each cheap enough
+    // on its own, the guarded search's progress box comes up, and its Cancel
+    // stops the search over the open files with what was found before.
+    std::string manyLines = "start\n";
+    for (int i = 0; i < 400; ++i)
+        manyLines += std::string(3000, 'a') + "\n";
+    const struct {
+        const char* what;
+        std::string costly;
+    } cases[] = {
+        {"one long line", "start\n" + std::string(65536, 'a') + "\nend\n"},
+        {"many lines", manyLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceFrame();
+        open(makeFile("first.txt", "a line with x\n"));
+        open(makeFile("long.txt", c.costly));
+        open(makeFile("after.txt", "x marks\n"));
+        searchGuard().progressDelayMs = 50;
+        bool sawProgress = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QProgressDialog* progress = searchProgressDialog()) {
+                sawProgress = sawProgress || progress->isVisible();
+                progress->cancel();
+            }
+        });
+        poll.start(20);
+        prompter.dialog([](QDialog& d) {
+            control<QComboBox>(d, IdFindPhrase)->setEditText(".*[xz]");
+            setChecked(d, IdRegularExpression, true);
+            click(d, IdDefaultButton);
+            return d.result();
+        });
+        press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        poll.stop();
+        EXPECT_TRUE(sawProgress);
+        EXPECT_EQ(panel().windowTitle().toStdString(), "\".*[xz]\": 1 match in 1 file (stopped)");
+        EXPECT_EQ(rowText(1), pathIn("first.txt") + ":1:1: a line with x");
+        EXPECT_TRUE(prompter.boxes().empty());
+    }
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(OpenFilesSearch, FindsWhatFindNextFindsWithLinesAndColumns) {
     Editor e;
     std::string text = readAll("/usr/lib/python3.11/locale.py").substr(0, 40000);
     text += "\r\ncaf\xc3\xa9 CAF\xc3\x89 Caf\xc3\xa9s foo_bar foo bar\tFOO \xe2\x84\xaa" "elvin kelvin\r\n"
-            "\xc3\xa9t\xc3\xa9 \xa9\xc3\xa9 end\r\n\r\nlast foo";
+            "\xc3\xa9t\xc3\xa9 \xa9\xc3\xa9 end\r\n\r\nlone CR\rfoo def x\r\rlast foo";
     e.loadText(text);
     const int kCase = Sci::SCFIND_MATCHCASE, kWord = Sci::SCFIND_WHOLEWORD,
               kRe = Sci::SCFIND_REGEXP;
@@ -102,7 +102,8 @@ TEST(OpenFilesSearch, RequiredLiteralIsInEveryMatch) {
         {"ab+cd", "ab"},                  {"x\\(abcdef\\)*y", "x"},
         {"foo\\.bar", "foo.bar"},       {"\\<return\\>", "return"},
         {"[]bc]de", "de"},               {"a\\wbc", "bc"},
-        {"colou?r", "colo"},
+        {"colou?r", "colo"},              {"\\x23if", "if"},
+        {"\\x2", "2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(requiredLiteral(c.pattern), c.literal) << c.pattern;
@@ -119,18 +120,6 @@ TEST(OpenFilesSearch, LongLinesKeepAStretchAroundTheirFirstMatch) {
     EXPECT_EQ(got.lineText(0).size(), static_cast<std::size_t>(kKeptLineBytes));
     EXPECT_EQ(got.lineText(0).substr(kKeptBeforeMatch, 6), "needle");
     EXPECT_EQ(got.lineText(1), "needle");
-}
-
-TEST(OpenFilesSearch, FingerprintTellsAChangedText) {
-    Editor e;
-    e.loadText("one two three\n");
-    const TextFingerprint before = fingerprint(e);
-    EXPECT_EQ(fingerprint(e), before);
-    e.send(Sci::SCI_SETSEL, 0, 3);
-    e.sendPtr(Sci::SCI_REPLACESEL, 0, "owt"); // the same length
-    EXPECT_NE(fingerprint(e), before);
-    e.send(Sci::SCI_UNDO);
-    EXPECT_EQ(fingerprint(e), before);
 }
 
 // Real files in plain ASCII with LF line ends, where ripgrep and the editor

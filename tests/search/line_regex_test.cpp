@@ -1,0 +1,374 @@
+// The matcher of our own for regular expressions: every match of a walk over
+// a document is the one the editor's own search finds, over real files from
+// this machine and over lines made for the engine's corners; and what it
+// leaves to the editor.
+#include "platform/editor.h"
+#include "search/guarded_search.h"
+#include "search/line_regex.h"
+#include "search/open_files_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace q32::test {
+namespace {
+
+using Sci = QsciScintillaBase;
+constexpr int kCase = Sci::SCFIND_MATCHCASE, kRe = Sci::SCFIND_REGEXP;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Find Next's walk from the start with the editor's own search alone.
+std::vector<std::pair<long, long>> editorsWalk(Editor& e, const std::string& phrase, int flags) {
+    std::vector<std::pair<long, long>> found;
+    e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+    const long length = e.length();
+    long from = 0;
+    while (from <= length) {
+        setTarget(e, from, length);
+        if (searchTargetDirect(e, phrase) < 0)
+            break;
+        const long s = targetStart(e), t = targetEnd(e);
+        found.emplace_back(s, t);
+        if (t > s) {
+            from = t;
+        } else {
+            if (s >= length)
+                break;
+            from = e.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(s));
+        }
+    }
+    return found;
+}
+
+std::vector<std::pair<long, long>> ourWalk(Editor& e, const std::string& phrase, int flags) {
+    std::vector<std::pair<long, long>> found;
+    forEachMatch(e, {phrase, flags}, [&](long s, long t) {
+        found.emplace_back(s, t);
+        return true;
+    });
+    return found;
+}
+
+// Every n-th file of a kind under a folder, sorted, up to `most` of them.
+std::vector<std::string> filesUnder(const char* root, const char* extension, std::size_t most,
+                                    std::size_t every) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(
+             root, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        if (it->is_regular_file(ec) && it->path().extension() == extension)
+            found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < found.size() && taken.size() < most; i += every)
+        taken.push_back(found[i]);
+    return taken;
+}
+
+// Lines for the engine's corners: blank lines one after another, CR LF and
+// CR alone, tabs, text outside ASCII, a word at each end of a line, and a
+// last line without its end.
+const char* const kCorners = "int main(void)\r\n\r\n\r\n{\treturn 0; }\r\n"
+                             "caf\xc3\xa9 size_t x; \xe2\x84\xaa"
+                             "elvin self.value\n"
+                             "\n\n  \n\t\n"
+                             "#define ALPHA_BETA 12\r#define gamma 3\r\r"
+                             "word\n"
+                             "a\xc3\xa9z abc 0x1F 3.25 ok\n"
+                             "colour color colr  end$ ^start [x] a]b a-b\n"
+                             "trailing   \n"
+                             "last";
+
+struct Phrase {
+    const char* pattern;
+    int flags;
+    bool ours; // read by the matcher (else left to the editor)
+};
+
+const Phrase kPhrases[] = {
+    {"^#define [A-Z_]+", kRe | kCase, true},
+    {"^#define [A-Z_]+", kRe, true},
+    {"^#include <[a-z/_]+\\.h>", kRe | kCase, true},
+    {"[0-9]+", kRe | kCase, true},
+    {"[0-9]+", kRe, true},
+    {"\\<[A-Z][a-z]+\\>", kRe | kCase, true},
+    {"\\<int\\>", kRe | kCase, true},
+    {"\\<SELF\\>", kRe, true},
+    {"\\<", kRe | kCase, true},
+    {"[a-z]\\>", kRe | kCase, true},
+    {"\\<[a-z]", kRe, true},
+    {"\\w\\>", kRe | kCase, true},
+    {"[ (]\\<", kRe | kCase, true},
+    {"^$", kRe | kCase, true},
+    {"^ *$", kRe | kCase, true},
+    {"^", kRe | kCase, true},
+    {"$", kRe | kCase, true},
+    {"e*", kRe | kCase, true},
+    {"x?", kRe | kCase, true},
+    {"def [a-z_]+(self", kRe | kCase, true},
+    {"return .*;$", kRe | kCase, true},
+    {"//.*$", kRe | kCase, true},
+    {"/\\*.*\\*/", kRe | kCase, true},
+    {"[^a-z ]+", kRe | kCase, true},
+    {"[^a-z ]+", kRe, true},
+    {"[^]]", kRe | kCase, true},
+    {"[]a-c]+", kRe | kCase, true},
+    {"[-+*/]=", kRe | kCase, true},
+    {"\\d+\\.\\d*", kRe | kCase, true},
+    {"\\w+_t\\>", kRe | kCase, true},
+    {"\\s+$", kRe | kCase, true},
+    {"\\S+", kRe | kCase, true},
+    {"\\W\\w", kRe | kCase, true},
+    {"\\x23if", kRe | kCase, true},
+    {"\\t+", kRe | kCase, true},
+    {"colou?r", kRe | kCase, true},
+    {"size_?t", kRe | kCase, true},
+    {"size_?t", kRe, true},
+    {"[a-z]0?[0-9]", kRe, true},
+    {"[a-z]?_", kRe | kCase, true},
+    {"s*elf", kRe | kCase, true},
+    {".+", kRe | kCase, true},
+    {".?x", kRe | kCase, true},
+    {"a.c", kRe, true},
+    {"\\.py", kRe | kCase, true},
+    {"end\\$", kRe | kCase, true},
+    {"[a-z]+Error", kRe, true},
+    {"^class [a-z]+", kRe, true},
+    {"ERROR", kRe, true},
+    {"^[ #]*if", kRe | kCase, true},
+    {"(\\*", kRe | kCase, true},
+    {"[\\w.]+", kRe | kCase, true},
+    {"[\\w.]+", kRe, true},
+    {"^[ \\t]*#[ \\t]*if", kRe | kCase, true},
+    {"[^\\s]+\\s", kRe | kCase, true},
+    {"[\\d-]+", kRe | kCase, true},
+    {"[\\W]", kRe, true},
+    // Left to the editor: groups and back-references, lazy repeats, repeats
+    // of repeats, \xHH and other letters escaped in brackets, unclosed
+    // brackets.
+    {"\\(int\\) \\1", kRe | kCase, false},
+    {"\\(self\\)\\.", kRe | kCase, false},
+    {"a.*?b", kRe | kCase, false},
+    {"x**", kRe | kCase, false},
+    {"[\\x41-Z]", kRe | kCase, false},
+    {"[\\q]", kRe | kCase, false},
+    {"[abc", kRe | kCase, false},
+    {"x -?y", kRe, false},
+};
+
+TEST(LineRegex, ReadsTheCommonPartAndLeavesTheRestToTheEditor) {
+    unsigned char classes[256];
+    Editor e;
+    readCharClasses(e, classes);
+    for (const Phrase& p : kPhrases) {
+        LineRegex regex;
+        EXPECT_EQ(regex.compile(p.pattern, p.flags, classes), p.ours) << p.pattern;
+    }
+    LineRegex regex;
+    EXPECT_FALSE(regex.compile("int", kCase, classes)) << "not a regular expression";
+    EXPECT_FALSE(regex.compile("in\xc3\xa9", kRe | kCase, classes)) << "outside ASCII";
+    EXPECT_FALSE(regex.compile("int", kRe | kCase | Sci::SCFIND_POSIX, classes));
+    EXPECT_NE(LineRegex::boundaryStart(), LineRegex::BoundaryStart::Unknown)
+        << "the editor's reading of \\< within a line is one of the two known";
+}
+
+// The matcher on its own, line by line, against the editor's search of the
+// same target: the walk above would hide a matcher that left every line to
+// the editor.
+TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
+    std::vector<std::string> texts = {kCorners};
+    for (const std::string& p : filesUnder("/usr/include", ".h", 20, 101))
+        texts.push_back(readAll(p));
+    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 15, 83))
+        texts.push_back(readAll(p));
+    for (const Phrase& p : kPhrases) {
+        if (!p.ours)
+            continue;
+        std::size_t searches = 0, deferred = 0, matches = 0;
+        for (const std::string& t : texts) {
+            Editor e;
+            e.loadText(t);
+            unsigned char classes[256];
+            readCharClasses(e, classes);
+            LineRegex regex;
+            ASSERT_TRUE(regex.compile(p.pattern, p.flags, classes)) << p.pattern;
+            e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(p.flags));
+            const char* bytes = e.characterPointer();
+            for (long line = 0; line < e.lineCount(); ++line) {
+                const long lineStart = e.positionFromLine(line);
+                const long lineEnd = e.lineEndPosition(line);
+                if (std::any_of(bytes + lineStart, bytes + lineEnd,
+                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                    continue; // the matcher takes ASCII lines
+                // From the line's start, then on from each match, as a walk
+                // goes: three searches at most.
+                long from = lineStart;
+                for (int k = 0; k < 3 && from <= lineEnd; ++k) {
+                    ++searches;
+                    long start = -1, end = -1;
+                    const LineRegex::Result r =
+                        regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+                    setTarget(e, from, lineEnd);
+                    const long pos = searchTargetDirect(e, p.pattern);
+                    if (r == LineRegex::Result::AskEditor) {
+                        ++deferred;
+                        break;
+                    }
+                    ASSERT_EQ(r == LineRegex::Result::Match, pos >= 0)
+                        << p.pattern << " on \"" << e.textRange(lineStart, lineEnd) << "\" from "
+                        << from - lineStart;
+                    if (pos < 0)
+                        break;
+                    ++matches;
+                    ASSERT_EQ(start, targetStart(e))
+                        << p.pattern << " on \"" << e.textRange(lineStart, lineEnd) << "\"";
+                    ASSERT_EQ(end, targetEnd(e))
+                        << p.pattern << " on \"" << e.textRange(lineStart, lineEnd) << "\"";
+                    from = end > start ? end : start + 1;
+                }
+            }
+        }
+        EXPECT_GT(matches, 0u) << p.pattern;
+        // Only a class holding 0 tested at a line's end goes to the editor.
+        EXPECT_LT(deferred * 4, searches) << p.pattern << ": " << deferred << " of " << searches;
+    }
+}
+
+// Expressions and lines made at random from the pieces the matcher reads,
+// on a small alphabet where they meet often: each line searched from its
+// start and on from its first match, by the matcher and by the editor.
+TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
+    std::mt19937 random(20261217);
+    auto pick = [&](std::size_t n) {
+        return static_cast<std::size_t>(
+            std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+    };
+    const char* const atoms[] = {"a",   "b",     "A",     "_",      "1",       " ",
+                                 ".",   "[a-b]", "[^ab]", "[]a]",   "[-_1]",   "\\d",
+                                 "\\w", "\\s",   "\\W",   "\\.",    "\\x61",   "\\t",
+                                 "\\-", "[A]",   "[^]]",  "[\\d_]", "[^\\w ]", "[\\t.]"};
+    const char* const repeats[] = {"", "", "", "*", "+", "?"};
+    std::string text;
+    const std::string alphabet = "aAbB_1 .\t-";
+    for (int l = 0; l < 60; ++l) {
+        const std::size_t n = pick(13);
+        for (std::size_t k = 0; k < n; ++k)
+            text += alphabet[pick(alphabet.size())];
+        text += "\n";
+    }
+    Editor e;
+    e.loadText(text);
+    unsigned char classes[256];
+    readCharClasses(e, classes);
+    const char* bytes = e.characterPointer();
+    std::size_t compared = 0;
+    for (int t = 0; t < 3000; ++t) {
+        std::string pattern;
+        if (pick(5) == 0)
+            pattern += "^";
+        const std::size_t pieces = 1 + pick(4);
+        for (std::size_t k = 0; k < pieces; ++k) {
+            if (pick(8) == 0)
+                pattern += pick(2) ? "\\<" : "\\>";
+            pattern += atoms[pick(std::size(atoms))];
+            pattern += repeats[pick(std::size(repeats))];
+        }
+        if (pick(5) == 0)
+            pattern += "$";
+        const int flags = kRe | (pick(2) ? kCase : 0);
+        LineRegex regex;
+        if (!regex.compile(pattern, flags, classes))
+            continue;
+        e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+        for (long line = 0; line + 1 < e.lineCount(); ++line) {
+            const long lineStart = e.positionFromLine(line);
+            const long lineEnd = e.lineEndPosition(line);
+            long from = lineStart;
+            for (int k = 0; k < 2 && from <= lineEnd; ++k) {
+                long start = -1, end = -1;
+                const LineRegex::Result r =
+                    regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+                if (r == LineRegex::Result::AskEditor)
+                    break;
+                setTarget(e, from, lineEnd);
+                const long pos = searchTargetDirect(e, pattern);
+                ++compared;
+                const std::string where = pattern + " flags " + std::to_string(flags) + " on \"" +
+                                          e.textRange(lineStart, lineEnd) + "\" from " +
+                                          std::to_string(from - lineStart);
+                ASSERT_EQ(r == LineRegex::Result::Match, pos >= 0) << where;
+                if (pos < 0)
+                    break;
+                ASSERT_EQ(start, targetStart(e)) << where;
+                ASSERT_EQ(end, targetEnd(e)) << where;
+                from = end > start ? end : start + 1;
+            }
+        }
+    }
+    EXPECT_GT(compared, 50000u);
+}
+
+TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
+    std::vector<std::string> texts = {kCorners};
+    for (const std::string& p : filesUnder("/usr/include", ".h", 60, 37))
+        texts.push_back(readAll(p));
+    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 40, 29))
+        texts.push_back(readAll(p));
+    ASSERT_GT(texts.size(), 80u);
+    std::vector<std::unique_ptr<Editor>> editors;
+    for (const std::string& t : texts) {
+        editors.push_back(std::make_unique<Editor>());
+        editors.back()->loadText(t);
+    }
+    // A language's own word characters count for \w, \< and \>.
+    editors.front()->sendPtr(Sci::SCI_SETWORDCHARS, 0,
+                             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$");
+    for (const Phrase& p : kPhrases) {
+        std::size_t matches = 0;
+        for (std::size_t f = 0; f < editors.size(); ++f) {
+            Editor& e = *editors[f];
+            const auto expected = editorsWalk(e, p.pattern, p.flags);
+            const auto got = ourWalk(e, p.pattern, p.flags);
+            matches += expected.size();
+            if (got == expected)
+                continue;
+            std::size_t i = 0;
+            while (i < got.size() && i < expected.size() && got[i] == expected[i])
+                ++i;
+            auto show = [&](const std::vector<std::pair<long, long>>& m) {
+                return i < m.size()
+                           ? std::to_string(m[i].first) + "-" + std::to_string(m[i].second) +
+                                 " \"" + e.textRange(m[i].first, m[i].second) + "\""
+                           : std::string("none");
+            };
+            ADD_FAILURE() << p.pattern << " flags " << p.flags << " in text " << f << ": "
+                          << got.size() << " matches here, " << expected.size()
+                          << " by the editor; first difference #" << i << ": here " << show(got)
+                          << ", editor " << show(expected);
+            break;
+        }
+        if (p.ours) {
+            EXPECT_GT(matches, 0u) << p.pattern;
+        }
+    }
+}
+
+} // namespace
+} // namespace q32::test
