@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -67,6 +69,91 @@ void watchAccessibility() {
     }
 }
 
+// The documents whose colouring goes on in the background, one step per
+// turn of the event loop (a timer of no delay fires whenever no other event
+// waits), taking turns. A step is sized to take about kStepNanoseconds, from
+// how long the last one took, so that a key or a scroll waits for little.
+class BackgroundColouring {
+public:
+    static constexpr qint64 kStepNanoseconds = 8'000'000;
+
+    void add(void* doc) {
+        if (std::find(documents_.begin(), documents_.end(), doc) == documents_.end())
+            documents_.push_back(doc);
+        setIdleStyling(doc, QsciScintillaBase::SC_IDLESTYLING_TOVISIBLE);
+        if (!timer_) {
+            timer_ = new QTimer; // lives as long as the process
+            timer_->setInterval(0);
+            QObject::connect(timer_, &QTimer::timeout, [this] { step(); });
+        }
+        timer_->start();
+    }
+
+    bool holds(void* doc) const {
+        return std::find(documents_.begin(), documents_.end(), doc) != documents_.end();
+    }
+    bool empty() const { return documents_.empty(); }
+
+private:
+    // An editor of the document to colour through: colouring through an
+    // editor also repaints it whole, so a hidden one is taken when there is.
+    static Editor* driverOf(void* doc) {
+        Editor* shown = nullptr;
+        for (Editor* editor : liveEditors()) {
+            if (editor->docPointer() != doc)
+                continue;
+            if (!editor->isVisible())
+                return editor;
+            if (!shown)
+                shown = editor;
+        }
+        return shown;
+    }
+
+    static void setIdleStyling(void* doc, int mode) {
+        for (Editor* editor : liveEditors())
+            if (editor->docPointer() == doc)
+                editor->send(QsciScintillaBase::SCI_SETIDLESTYLING,
+                             static_cast<unsigned long>(mode));
+    }
+
+    void step() {
+        while (!documents_.empty()) {
+            void* doc = documents_.front();
+            documents_.erase(documents_.begin());
+            Editor* driver = driverOf(doc);
+            if (!driver)
+                continue; // the document went with its last editor
+            QElapsedTimer clock;
+            clock.start();
+            const bool done = driver->colourStep(stepBytes_);
+            const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+            // Halved or doubled at most, so that one odd step (a long line, a
+            // busy machine) does not swing the next far.
+            const double scale = std::clamp(
+                static_cast<double>(kStepNanoseconds) / static_cast<double>(took), 0.5, 2.0);
+            stepBytes_ = std::clamp(static_cast<long>(static_cast<double>(stepBytes_) * scale),
+                                    16L * 1024, 64L * 1024 * 1024);
+            if (done)
+                setIdleStyling(doc, QsciScintillaBase::SC_IDLESTYLING_NONE);
+            else
+                documents_.push_back(doc);
+            break;
+        }
+        if (documents_.empty())
+            timer_->stop();
+    }
+
+    std::vector<void*> documents_;
+    QTimer* timer_ = nullptr;
+    long stepBytes_ = 256 * 1024;
+};
+
+BackgroundColouring& backgroundColouring() {
+    static auto* colouring = new BackgroundColouring; // lives as long as the process
+    return *colouring;
+}
+
 } // namespace
 
 Editor::Editor(QWidget* parent) : QsciScintillaBase(parent) {
@@ -93,10 +180,62 @@ int Editor::colouredStyleAt(long pos) const {
     return static_cast<int>(send(SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
 }
 
+long Editor::braceMatch(long pos) const {
+    if (pos < 0 || pos >= length())
+        return -1;
+    colouredStyleAt(pos);
+    const char brace = charAt(pos);
+    const bool forward = brace == '(' || brace == '[' || brace == '{' || brace == '<';
+    for (;;) {
+        const long match = send(SCI_BRACEMATCH, static_cast<unsigned long>(pos));
+        const long styled = send(SCI_GETENDSTYLED);
+        // How far the component read: to the match, or to the end it walked
+        // towards. Backwards it read only text before pos, coloured already.
+        const long reached = match >= 0 ? match : (forward ? length() - 1 : 0);
+        if (reached < styled || styled >= length())
+            return match;
+        colouredStyleAt(reached);
+    }
+}
+
+void Editor::colourInBackground() {
+    if (lexer() == SCLEX_CONTAINER || send(SCI_GETENDSTYLED) >= length())
+        return;
+    backgroundColouring().add(docPointer());
+}
+
+bool Editor::colouringInBackground() const {
+    return backgroundColouring().holds(docPointer());
+}
+
+bool Editor::anyColouringInBackground() {
+    return !backgroundColouring().empty();
+}
+
+bool Editor::colourStep(long bytes) {
+    const long end = length();
+    const long styled = send(SCI_GETENDSTYLED);
+    if (styled >= end)
+        return true;
+    // From a line's start to a line's start, as the component colours as it
+    // paints: the lexers take up their state at a line's start.
+    const long from = positionFromLine(lineFromPosition(styled));
+    long to = end;
+    if (end - from > bytes) {
+        const long nextLine = lineFromPosition(from + bytes) + 1;
+        if (nextLine < lineCount())
+            to = positionFromLine(nextLine);
+    }
+    send(SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    const long now = send(SCI_GETENDSTYLED);
+    return now >= end || now <= styled;
+}
+
 bool Editor::revealForPopup(long secondary, long primary) {
     send(SCI_SCROLLRANGE, static_cast<unsigned long>(secondary), primary);
     // The component leaves a view of a line or less where it was.
-    const long line = send(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lineFromPosition(primary)));
+    const long line =
+        send(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lineFromPosition(primary)));
     const long shown = std::max(1L, send(SCI_LINESONSCREEN));
     if (line < firstVisibleLine() || line >= firstVisibleLine() + shown)
         send(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line));
@@ -186,6 +325,9 @@ void Editor::reserveForText(std::size_t bytes) {
 
 void Editor::setDocPointer(void* doc) {
     SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
+    // Idle styling belongs to the editor, not to the document.
+    send(SCI_SETIDLESTYLING, backgroundColouring().holds(docPointer()) ? SC_IDLESTYLING_TOVISIBLE
+                                                                       : SC_IDLESTYLING_NONE);
     // The document change resets the mask to the component's default.
     updateModificationMask();
 }
