@@ -190,6 +190,55 @@ BENCHMARK(BM_FirstScreen50MB)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Colouring the whole 50 MB C file in a shown view: in the background, step
+// by step with the event loop turning, until its end is coloured; beside
+// colouring it all at once. The view is opened and painted before the timing.
+void BM_ColourWhole50MB(benchmark::State& state) {
+    const bool background = state.range(0) != 0;
+    q32::FrameWindow frame;
+    frame.resize(1000, 700);
+    frame.show();
+    QApplication::processEvents();
+    double steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        q32::openFile(bigFile(), true);
+        q32::ViewWindow* view = q32::activeView();
+        q32::Editor* e = view->editor();
+        if (background) {
+            // Back to the start, with the view shown and painted.
+            e->send(QsciScintillaBase::SCI_STARTSTYLING, 0, 0);
+            e->colourInBackground();
+            e->viewport()->repaint();
+        }
+        state.ResumeTiming();
+        if (background) {
+            steps = 0;
+            while (e->colouringInBackground()) {
+                QApplication::processEvents();
+                ++steps;
+            }
+        } else {
+            e->send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+            QApplication::processEvents();
+        }
+        state.PauseTiming();
+        view->record()->modified = 0;
+        view->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(background ? "in the background" : "all at once");
+    state.counters["turns"] = steps;
+}
+BENCHMARK(BM_ColourWhole50MB)
+    ->ArgName("background")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 long residentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;

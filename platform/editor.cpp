@@ -95,19 +95,28 @@ public:
     bool empty() const { return documents_.empty(); }
 
 private:
-    // An editor of the document to colour through: colouring through an
-    // editor also repaints it whole, so a hidden one is taken when there is.
-    static Editor* driverOf(void* doc) {
-        Editor* shown = nullptr;
-        for (Editor* editor : liveEditors()) {
-            if (editor->docPointer() != doc)
-                continue;
-            if (!editor->isVisible())
-                return editor;
-            if (!shown)
-                shown = editor;
-        }
-        return shown;
+    // Whether an editor other than the colourer's shows the document.
+    bool shown(void* doc) const {
+        return std::any_of(liveEditors().begin(), liveEditors().end(), [&](const Editor* editor) {
+            return editor != colourer_ && editor->docPointer() == doc;
+        });
+    }
+
+    // The editor the steps colour through: one of its own, never shown.
+    // Colouring through an editor repaints it whole, which in a view on the
+    // screen would cost a paint of the view at every step. It holds the
+    // document only while it colours it.
+    Editor* colourerFor(void* doc) {
+        if (!colourer_)
+            colourer_ = new Editor; // lives as long as the process
+        if (colourer_->docPointer() != doc)
+            colourer_->setDocPointer(doc);
+        return colourer_;
+    }
+
+    void letGo() {
+        if (colourer_)
+            colourer_->setDocPointer(nullptr);
     }
 
     static void setIdleStyling(void* doc, int mode) {
@@ -121,12 +130,15 @@ private:
         while (!documents_.empty()) {
             void* doc = documents_.front();
             documents_.erase(documents_.begin());
-            Editor* driver = driverOf(doc);
-            if (!driver)
-                continue; // the document went with its last editor
+            if (!shown(doc)) {
+                // The document went with its last view: it goes now.
+                if (colourer_ && colourer_->docPointer() == doc)
+                    letGo();
+                continue;
+            }
             QElapsedTimer clock;
             clock.start();
-            const bool done = driver->colourStep(stepBytes_);
+            const bool done = colourerFor(doc)->colourStep(stepBytes_);
             const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
             // Halved or doubled at most, so that one odd step (a long line, a
             // busy machine) does not swing the next far.
@@ -134,18 +146,22 @@ private:
                 static_cast<double>(kStepNanoseconds) / static_cast<double>(took), 0.5, 2.0);
             stepBytes_ = std::clamp(static_cast<long>(static_cast<double>(stepBytes_) * scale),
                                     16L * 1024, 64L * 1024 * 1024);
-            if (done)
+            if (done) {
+                letGo();
                 setIdleStyling(doc, QsciScintillaBase::SC_IDLESTYLING_NONE);
-            else
+            } else
                 documents_.push_back(doc);
             break;
         }
-        if (documents_.empty())
+        if (documents_.empty()) {
+            letGo();
             timer_->stop();
+        }
     }
 
     std::vector<void*> documents_;
     QTimer* timer_ = nullptr;
+    Editor* colourer_ = nullptr;
     long stepBytes_ = 256 * 1024;
 };
 
