@@ -4,10 +4,12 @@
 #include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -165,6 +167,34 @@ private:
     long stepBytes_ = 256 * 1024;
 };
 
+// The editor whose caret moved last, to have its buffers' gap follow the
+// caret once the event loop is idle.
+class GapFollower {
+public:
+    void caretMoved(Editor* editor) {
+        editor_ = editor;
+        if (!timer_) {
+            timer_ = new QTimer; // lives as long as the process
+            timer_->setSingleShot(true);
+            timer_->setInterval(0);
+            QObject::connect(timer_, &QTimer::timeout, [this] {
+                if (editor_)
+                    editor_->moveEditGapToCaret();
+            });
+        }
+        timer_->start();
+    }
+
+private:
+    QPointer<Editor> editor_;
+    QTimer* timer_ = nullptr;
+};
+
+GapFollower& gapFollower() {
+    static auto* follower = new GapFollower; // lives as long as the process
+    return *follower;
+}
+
 BackgroundColouring& backgroundColouring() {
     static auto* colouring = new BackgroundColouring; // lives as long as the process
     return *colouring;
@@ -176,6 +206,10 @@ Editor::Editor(QWidget* parent) : QsciScintillaBase(parent) {
     watchAccessibility();
     liveEditors().push_back(this);
     updateModificationMask();
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SC_UPDATE_SELECTION)
+            gapFollower().caretMoved(this);
+    });
 }
 
 Editor::~Editor() {
@@ -218,6 +252,22 @@ void Editor::colourInBackground() {
     if (lexer() == SCLEX_CONTAINER || send(SCI_GETENDSTYLED) >= length())
         return;
     backgroundColouring().add(docPointer());
+}
+
+void Editor::colourShownLinesAhead() {
+    if (lexer() == SCLEX_CONTAINER)
+        return;
+    const long styled = send(SCI_GETENDSTYLED);
+    const long top = firstVisibleLine();
+    const long from =
+        positionFromLine(send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top)));
+    if (from <= styled)
+        return; // a paint colours them in order
+    const long below =
+        send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top + send(SCI_LINESONSCREEN) + 1));
+    const long to = below + 1 < lineCount() ? positionFromLine(below + 1) : length();
+    send(SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    send(SCI_STARTSTYLING, static_cast<unsigned long>(styled), 0);
 }
 
 bool Editor::colouringInBackground() const {
@@ -329,6 +379,29 @@ void Editor::loadText(std::string_view bytes) {
     reserveForText(bytes.size());
     addText(bytes);
     send(SCI_SETUNDOCOLLECTION, collecting ? 1 : 0);
+}
+
+void Editor::moveEditGapToCaret() {
+    // Closer than this, moving the gap at the next edit costs little.
+    constexpr long kWorthMoving = 512 * 1024;
+    const long caret = currentPos();
+    if (std::abs(send(SCI_GETGAPPOSITION) - caret) < kWorthMoving || readOnly())
+        return;
+    // An assistive technology would hear of the insertion and the deletion.
+    if (assistiveTechnologyActive())
+        return;
+    // The component moves both buffers' gaps to where it inserts. A byte put
+    // in and taken out again at once, outside the undo history, leaves the
+    // text and the styles byte for byte as they were (the recovery journal
+    // takes no change made outside the undo history for the user's); only
+    // the colouring's end is put back where it was.
+    const long styled = send(SCI_GETENDSTYLED);
+    const bool collecting = send(SCI_GETUNDOCOLLECTION) != 0;
+    send(SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(caret), " ");
+    send(SCI_DELETERANGE, static_cast<unsigned long>(caret), 1);
+    send(SCI_SETUNDOCOLLECTION, collecting ? 1 : 0);
+    send(SCI_STARTSTYLING, static_cast<unsigned long>(styled), 0);
 }
 
 void Editor::reserveForText(std::size_t bytes) {

@@ -46,6 +46,13 @@ public:
     // they show before they paint, as before. Nothing happens for a document
     // without a lexer.
     void colourInBackground();
+    // Where the lines this editor shows lie past the coloured text, colours
+    // them now as the lexer takes them up from the styles before them (those
+    // the text had before it changed), and leaves the text from where
+    // colouring stopped as still to colour: the screen shows at once in
+    // nearly its colours, and the colouring in order puts right what differs
+    // as it passes. For the screen a change far above it leaves.
+    void colourShownLinesAhead();
     // Whether this editor's document still has colouring to do in the
     // background; and whether any document has.
     bool colouringInBackground() const;
@@ -62,6 +69,14 @@ public:
     // copying itself whole, at the first insertion. The gap left is a small
     // part of the text, so the memory it takes stays small.
     void reserveForText(std::size_t bytes);
+    // Moves the gap of the component's text and style buffers to the caret,
+    // where the next edit most likely goes, when it is far from there: the
+    // first edit after a jump (or after opening) would otherwise move the
+    // buffers' contents across the distance, tens of megabytes in a large
+    // file. An editor does it by itself once the event loop is idle after
+    // its caret moved. The text, the styles and how far they are coloured,
+    // the undo history and the save point stay as they were.
+    void moveEditGapToCaret();
     // Appends bytes at the end of the document without moving the caret.
     void appendText(std::string_view bytes);
     void clearAll() { send(SCI_CLEARALL); }

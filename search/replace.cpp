@@ -456,8 +456,10 @@ int ReplaceAll(bool inSelection) {
         count = replaceAllOneByOne(*editor, search, replacement, range, inSelection);
     // The text after the first change is coloured again: the screen shown
     // at the last match first, the rest in the background.
-    if (*count > 0)
+    if (*count > 0) {
         editor->colourInBackground();
+        editor->colourShownLinesAhead();
+    }
     return *count;
 }
 

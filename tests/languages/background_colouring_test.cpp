@@ -256,8 +256,9 @@ TEST_F(BackgroundColouring, SaveAsAnotherLanguageEndsAsAtOnce) {
     expectColouredAsAtOnce(e, "renamed.h");
 }
 
-// Replace All over a large document: the text from the first change on is
-// coloured again in the background and ends as colouring all at once.
+// Replace All over a large document: the screen at the last replacement is
+// coloured at once, the text from the first change on again in the
+// background, and it ends as colouring all at once.
 TEST_F(BackgroundColouring, ReplaceAllEndsAsAtOnce) {
     Editor* e = openLarge("replaced.c", "/usr/include", ".h", kLarge);
     if (!e)
@@ -271,8 +272,33 @@ TEST_F(BackgroundColouring, ReplaceAllEndsAsAtOnce) {
     e->gotoPos(0);
     ASSERT_GT(ReplaceAll(false), 1000);
     expectStillColouring(e);
+    // The screen at the last replacement is coloured ahead of the colouring
+    // in order: the inserted words are not left in the default style.
+    const long lastWord = e->currentPos() - 1;
+    ASSERT_EQ(e->charAt(lastWord), 'T');
+    EXPECT_LT(e->send(Sci::SCI_GETENDSTYLED), lastWord);
+    EXPECT_EQ(e->send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(lastWord)), 11);
+    EXPECT_EQ(e->send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(lastWord - 8)), 1)
+        << "the comment";
     expectColouredAsAtOnce(e, "replaced.c");
     resetSearchState();
+}
+
+// After opening, and after a jump once the event loop has turned, the
+// buffers' gap waits at the caret for the first edit.
+TEST_F(BackgroundColouring, TheEditGapWaitsAtTheCaret) {
+    Editor* e = openLarge("gap.c", "/usr/include", ".h", kLarge);
+    if (!e)
+        GTEST_SKIP() << "not enough C headers on this machine";
+    EXPECT_EQ(e->send(Sci::SCI_GETGAPPOSITION), 0);
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(e->send(Sci::SCI_GETGAPPOSITION), e->length());
+    e->gotoPos(e->length() / 2);
+    settle();
+    EXPECT_EQ(e->send(Sci::SCI_GETGAPPOSITION), e->length() / 2);
+    EXPECT_FALSE(e->isModified());
+    EXPECT_FALSE(e->canUndo());
+    expectColouredAsAtOnce(e, "gap.c");
 }
 
 // Brace matching while the colouring has not reached the partner: a "}"
