@@ -13,8 +13,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,6 +47,9 @@ BigView& bigView() {
         b->view = q32::activeView();
         b->view->editor()->setFocus();
         QApplication::processEvents();
+        // Coloured to the end, as after a while in the editor.
+        while (b->view->editor()->colouringInBackground())
+            QApplication::processEvents();
         return b;
     }();
     return *shared;
@@ -166,6 +169,10 @@ void BM_FirstKeystroke(benchmark::State& state) {
         Editor* e = view->editor();
         e->setFocus();
         placeCaret(e, percent);
+        // The colouring that goes on in the background after opening ends
+        // first: a keystroke during it is timed by BM_KeystrokeWhileColouring.
+        while (e->colouringInBackground())
+            settle();
         if (before == 1) {
             key(e, Qt::Key_X);
             key(e, Qt::Key_Backspace);
@@ -195,6 +202,39 @@ BENCHMARK(BM_FirstKeystroke)
     ->ArgsProduct({{0, 1, 2}, {100, 0}, {50, 1}})
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
+
+// Keystrokes at the start of the 50 MB file while its colouring goes on in
+// the background, just after opening: each key (a character, then
+// Backspace) with the turn of the event loop that delivers it and its paint,
+// in which at most one step of the colouring runs. `coloured_MB` is how far
+// the colouring had gone when the last key was typed.
+void BM_KeystrokeWhileColouring(benchmark::State& state) {
+    BigView& b = bigView();
+    static const std::string copy = [&] {
+        const std::string path = b.dir.path().toStdString() + "/colouring.c";
+        std::ifstream in(b.path, std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+        return path;
+    }();
+    q32::openFile(copy, true);
+    q32::ViewWindow* view = q32::activeView();
+    Editor* e = view->editor();
+    e->setFocus();
+    settle();
+    bool colouring = true;
+    for (auto _ : state) {
+        colouring = colouring && e->colouringInBackground();
+        key(e, Qt::Key_X);
+        key(e, Qt::Key_Backspace);
+    }
+    state.counters["coloured_MB"] =
+        static_cast<double>(e->send(QsciScintillaBase::SCI_GETENDSTYLED)) / (1024 * 1024);
+    state.counters["all_while_colouring"] = colouring ? 1 : 0;
+    view->record()->modified = 0;
+    view->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_KeystrokeWhileColouring)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

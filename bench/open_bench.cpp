@@ -119,6 +119,126 @@ BENCHMARK(BM_OpenOne50MBFile)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The same bytes as bigFile() under a name no language claims: plain text,
+// which nothing colours.
+const std::string& bigTextFile() {
+    static const std::string path = [] {
+        const std::string copy = bigFile().substr(0, bigFile().rfind('.')) + ".txt";
+        std::ifstream in(bigFile(), std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        return copy;
+    }();
+    return path;
+}
+
+// Notes the first paint of a view's text area.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// The first usable screen of the 50 MB C file: the program's open, then the
+// event loop until the view's text has been painted once, its lines coloured.
+// Beside it, the same open and paint of the same bytes named .txt (no lexer:
+// loading alone), and the C file coloured whole before the paint, as
+// opening did before its colouring went to the background. `screen_coloured`
+// is 1 when the painted lines were all coloured at the paint.
+void BM_FirstScreen50MB(benchmark::State& state) {
+    const int arm = static_cast<int>(state.range(0)); // 0 plain, 1 C, 2 C coloured whole
+    const std::string& path = arm == 0 ? bigTextFile() : bigFile();
+    q32::FrameWindow frame;
+    frame.resize(1000, 700);
+    frame.show();
+    QApplication::processEvents();
+    double coloured = 1;
+    for (auto _ : state) {
+        q32::openFile(path, true);
+        q32::ViewWindow* view = q32::activeView();
+        q32::Editor* e = view->editor();
+        if (arm == 2)
+            e->send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        PaintWatch watch;
+        e->viewport()->installEventFilter(&watch);
+        while (!watch.painted)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        e->viewport()->removeEventFilter(&watch);
+        const long shownEnd = e->positionFromLine(e->firstVisibleLine() +
+                                                  e->send(QsciScintillaBase::SCI_LINESONSCREEN));
+        if (arm != 0 && e->send(QsciScintillaBase::SCI_GETENDSTYLED) < shownEnd)
+            coloured = 0;
+        view->record()->modified = 0;
+        view->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(arm == 0 ? "plain text" : arm == 1 ? "C" : "C coloured whole first");
+    state.counters["screen_coloured"] = coloured;
+}
+BENCHMARK(BM_FirstScreen50MB)
+    ->ArgName("arm")
+    ->DenseRange(0, 2)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Colouring the whole 50 MB C file in a shown view: in the background, step
+// by step with the event loop turning, until its end is coloured; beside
+// colouring it all at once. The view is opened and painted before the timing.
+void BM_ColourWhole50MB(benchmark::State& state) {
+    const bool background = state.range(0) != 0;
+    q32::FrameWindow frame;
+    frame.resize(1000, 700);
+    frame.show();
+    QApplication::processEvents();
+    double steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        q32::openFile(bigFile(), true);
+        q32::ViewWindow* view = q32::activeView();
+        q32::Editor* e = view->editor();
+        if (background) {
+            // Back to the start, with the view shown and painted.
+            e->send(QsciScintillaBase::SCI_STARTSTYLING, 0, 0);
+            e->colourInBackground();
+            e->viewport()->repaint();
+        }
+        state.ResumeTiming();
+        if (background) {
+            steps = 0;
+            while (e->colouringInBackground()) {
+                QApplication::processEvents();
+                ++steps;
+            }
+        } else {
+            e->send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+            QApplication::processEvents();
+        }
+        state.PauseTiming();
+        view->record()->modified = 0;
+        view->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(background ? "in the background" : "all at once");
+    state.counters["turns"] = steps;
+}
+BENCHMARK(BM_ColourWhole50MB)
+    ->ArgName("background")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 long residentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;

@@ -147,10 +147,12 @@ BENCHMARK(BM_SedInPlace)->ArgName("ignore_case")->Arg(0)->Arg(1)->Unit(benchmark
 // Replace All at any density: a 10 MB C file (the largest headers one after
 // another) in a shown view, each phrase replaced by something longer, shorter
 // or as long, in the modes of the Replace dialog, one replacement at a time
-// or in one pass, with or without the paint that follows (which colours the
-// text from the first change to the caret, left after the last match); beside
-// `sed -i` doing the same in the same run. Times are wall-clock, since sed
-// runs in a process of its own.
+// or in one pass; without the paint that follows (paint 0), to the first
+// paint of the view, left at the caret after the last match (paint 1), or
+// until the colouring of the text after the first change has also ended in
+// the background (paint 2); beside `sed -i` doing the same in the same run.
+// Times are wall-clock, since sed runs in a process of its own. The file's
+// colouring after opening, and after each undo, ends before the timing.
 struct DenseCase {
     const char* label;
     const char* find;
@@ -165,8 +167,7 @@ const DenseCase kDenseCases[] = {
     {"e>E", "e", "E", 2, "s/e/E/g"},
     {"void>VOID_T/ignore_case", "void", "VOID_T", 0, "s/void/VOID_T/gI"},
     {"void>VOID_T/whole_word", "void", "VOID_T", 6, "s/\\bvoid\\b/VOID_T/g"},
-    {"regex", "\\(const\\) \\([a-z]+\\)", "\\2 \\1", 3,
-     "s/\\(const\\) \\([a-z]\\+\\)/\\2 \\1/g"},
+    {"regex", "\\(const\\) \\([a-z]+\\)", "\\2 \\1", 3, "s/\\(const\\) \\([a-z]\\+\\)/\\2 \\1/g"},
 };
 
 const std::string& denseFolder() {
@@ -176,10 +177,23 @@ const std::string& denseFolder() {
 }
 
 const std::string& denseText() {
-    static const std::string text = q32::bench::readAll(
-        q32::bench::makeBigCFile(denseFolder(), 10u * 1024 * 1024));
+    static const std::string text =
+        q32::bench::readAll(q32::bench::makeBigCFile(denseFolder(), 10u * 1024 * 1024));
     return text;
 }
+
+// Notes the first paint of a view's text area.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
 
 void BM_ReplaceAllDense(benchmark::State& state) {
     const DenseCase& c = kDenseCases[state.range(0)];
@@ -196,7 +210,14 @@ void BM_ReplaceAllDense(benchmark::State& state) {
         state.SkipWithError("no view");
         return;
     }
-    QApplication::processEvents();
+    q32::Editor* e = view->editor();
+    const auto colourToTheEnd = [e] {
+        QApplication::processEvents();
+        e->colourInBackground();
+        while (e->colouringInBackground())
+            QApplication::processEvents();
+    };
+    colourToTheEnd();
     q32::resetSearchState();
     q32::setSearchBuffer(q32::searchState.findText, c.find);
     q32::setSearchBuffer(q32::searchState.searchText, c.find);
@@ -205,17 +226,33 @@ void BM_ReplaceAllDense(benchmark::State& state) {
     q32::searchState.matchCase = (c.flags & 2) != 0;
     q32::searchState.wholeWord = (c.flags & 4) != 0;
     long replaced = 0;
+    const int paint = static_cast<int>(state.range(2));
+    double screenColoured = 1;
     for (auto _ : state) {
-        view->editor()->gotoPos(0);
+        e->gotoPos(0);
         replaced = state.range(1) ? q32::ReplaceAll(false) : q32::ReplaceAllOneByOne(false);
-        if (state.range(2))
-            QApplication::processEvents(); // the paint it causes: colouring to the caret
+        if (paint == 1) {
+            PaintWatch watch;
+            e->viewport()->installEventFilter(&watch);
+            while (!watch.painted)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            e->viewport()->removeEventFilter(&watch);
+        } else if (paint == 2) {
+            while (e->colouringInBackground())
+                QApplication::processEvents();
+            QApplication::processEvents();
+        }
         state.PauseTiming();
-        QApplication::processEvents();
-        view->editor()->undo();
-        QApplication::processEvents();
+        if (paint == 1 && e->send(QsciScintillaBase::SCI_GETENDSTYLED) <
+                              e->positionFromLine(e->firstVisibleLine()))
+            screenColoured = 0;
+        colourToTheEnd();
+        e->undo();
+        colourToTheEnd();
         state.ResumeTiming();
     }
+    if (paint == 1)
+        state.counters["screen_coloured_in_order"] = screenColoured;
     state.SetLabel(c.label);
     state.counters["replacements"] = static_cast<double>(replaced);
     view->record()->modified = 0;
@@ -227,7 +264,7 @@ BENCHMARK(BM_ReplaceAllDense)
     ->ArgNames({"case", "one_pass", "paint"})
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kDenseCases)) - 1, 1),
                    {0, 1},
-                   {0, 1}})
+                   {0, 1, 2}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

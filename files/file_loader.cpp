@@ -73,6 +73,10 @@ FileResult loadIntoEditor(Editor& editor, InputFile& file) {
             lineEnds.feed(piece);
             return true;
         });
+        // The buffers' gap, left at the end, goes to the caret at the start,
+        // where the first edit after opening goes unless the caret moves.
+        if (result.ok)
+            editor.moveEditGapToCaret();
     } catch (const std::bad_alloc&) {
         result = {false, std::strerror(ENOMEM)};
     } catch (const OutOfMemory&) {

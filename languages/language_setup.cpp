@@ -17,8 +17,14 @@ constexpr unsigned long kCalltipText = 0x000000;
 constexpr unsigned long kCalltipBack = 0xE1FFFF;
 
 // What every language shares, applied after its set-up.
-void applyCommonSettings() {
-    sendToEditor(Sci::SCI_COLOURISE, 0, -1);
+void applyCommonSettings(bool lexerChanged) {
+    // A new lexer colours the document again from its start (new keywords or
+    // lexer properties make the component colour again from where they
+    // matter): what is shown as it is painted, the rest in the background.
+    if (lexerChanged)
+        sendToEditor(Sci::SCI_STARTSTYLING, 0, 0);
+    if (ViewWindow* view = currentView(); view && view->editor())
+        view->editor()->colourInBackground();
     sendToEditor(Sci::SCI_SETTABINDENTS, 1);
     sendToEditor(Sci::SCI_SETBACKSPACEUNINDENTS, 1);
     sendToEditor(Sci::SCI_SETINDENTATIONGUIDES, Sci::SC_IV_REAL);
@@ -41,8 +47,9 @@ void setupLanguage(ViewWindow* view) {
     targetView = view;
     const DocumentRecord* record = view->record();
     const LanguageSetup setup = setupForPath(record ? record->path : std::string_view());
+    const int lexerBefore = view->editor()->lexer();
     setup();
-    applyCommonSettings();
+    applyCommonSettings(view->editor()->lexer() != lexerBefore);
     targetView = nullptr;
     view->appliedLanguage() = {setup, monospacedFont, zoomPercent};
 }

@@ -2,10 +2,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -67,12 +71,145 @@ void watchAccessibility() {
     }
 }
 
+// The documents whose colouring goes on in the background, one step per
+// turn of the event loop (a timer of no delay fires whenever no other event
+// waits), taking turns. A step is sized to take about kStepNanoseconds, from
+// how long the last one took, so that a key or a scroll waits for little.
+class BackgroundColouring {
+public:
+    static constexpr qint64 kStepNanoseconds = 8'000'000;
+
+    void add(void* doc) {
+        if (std::find(documents_.begin(), documents_.end(), doc) == documents_.end())
+            documents_.push_back(doc);
+        setIdleStyling(doc, QsciScintillaBase::SC_IDLESTYLING_TOVISIBLE);
+        if (!timer_) {
+            timer_ = new QTimer; // lives as long as the process
+            timer_->setInterval(0);
+            QObject::connect(timer_, &QTimer::timeout, [this] { step(); });
+        }
+        timer_->start();
+    }
+
+    bool holds(void* doc) const {
+        return std::find(documents_.begin(), documents_.end(), doc) != documents_.end();
+    }
+    bool empty() const { return documents_.empty(); }
+
+private:
+    // Whether an editor other than the colourer's shows the document.
+    bool shown(void* doc) const {
+        return std::any_of(liveEditors().begin(), liveEditors().end(), [&](const Editor* editor) {
+            return editor != colourer_ && editor->docPointer() == doc;
+        });
+    }
+
+    // The editor the steps colour through: one of its own, never shown.
+    // Colouring through an editor repaints it whole, which in a view on the
+    // screen would cost a paint of the view at every step. It holds the
+    // document only while it colours it.
+    Editor* colourerFor(void* doc) {
+        if (!colourer_)
+            colourer_ = new Editor; // lives as long as the process
+        if (colourer_->docPointer() != doc)
+            colourer_->setDocPointer(doc);
+        return colourer_;
+    }
+
+    void letGo() {
+        if (colourer_)
+            colourer_->setDocPointer(nullptr);
+    }
+
+    static void setIdleStyling(void* doc, int mode) {
+        for (Editor* editor : liveEditors())
+            if (editor->docPointer() == doc)
+                editor->send(QsciScintillaBase::SCI_SETIDLESTYLING,
+                             static_cast<unsigned long>(mode));
+    }
+
+    void step() {
+        while (!documents_.empty()) {
+            void* doc = documents_.front();
+            documents_.erase(documents_.begin());
+            if (!shown(doc)) {
+                // The document went with its last view: it goes now.
+                if (colourer_ && colourer_->docPointer() == doc)
+                    letGo();
+                continue;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            const bool done = colourerFor(doc)->colourStep(stepBytes_);
+            const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+            // Halved or doubled at most, so that one odd step (a long line, a
+            // busy machine) does not swing the next far.
+            const double scale = std::clamp(
+                static_cast<double>(kStepNanoseconds) / static_cast<double>(took), 0.5, 2.0);
+            stepBytes_ = std::clamp(static_cast<long>(static_cast<double>(stepBytes_) * scale),
+                                    16L * 1024, 64L * 1024 * 1024);
+            if (done) {
+                letGo();
+                setIdleStyling(doc, QsciScintillaBase::SC_IDLESTYLING_NONE);
+            } else
+                documents_.push_back(doc);
+            break;
+        }
+        if (documents_.empty()) {
+            letGo();
+            timer_->stop();
+        }
+    }
+
+    std::vector<void*> documents_;
+    QTimer* timer_ = nullptr;
+    Editor* colourer_ = nullptr;
+    long stepBytes_ = 256 * 1024;
+};
+
+// The editor whose caret moved last, to have its buffers' gap follow the
+// caret once the event loop is idle.
+class GapFollower {
+public:
+    void caretMoved(Editor* editor) {
+        editor_ = editor;
+        if (!timer_) {
+            timer_ = new QTimer; // lives as long as the process
+            timer_->setSingleShot(true);
+            timer_->setInterval(0);
+            QObject::connect(timer_, &QTimer::timeout, [this] {
+                if (editor_)
+                    editor_->moveEditGapToCaret();
+            });
+        }
+        timer_->start();
+    }
+
+private:
+    QPointer<Editor> editor_;
+    QTimer* timer_ = nullptr;
+};
+
+GapFollower& gapFollower() {
+    static auto* follower = new GapFollower; // lives as long as the process
+    return *follower;
+}
+
+BackgroundColouring& backgroundColouring() {
+    static auto* colouring = new BackgroundColouring; // lives as long as the process
+    return *colouring;
+}
+
 } // namespace
 
 Editor::Editor(QWidget* parent) : QsciScintillaBase(parent) {
     watchAccessibility();
     liveEditors().push_back(this);
     updateModificationMask();
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SC_UPDATE_SELECTION)
+            gapFollower().caretMoved(this);
+    });
 }
 
 Editor::~Editor() {
@@ -93,10 +230,78 @@ int Editor::colouredStyleAt(long pos) const {
     return static_cast<int>(send(SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
 }
 
+long Editor::braceMatch(long pos) const {
+    if (pos < 0 || pos >= length())
+        return -1;
+    colouredStyleAt(pos);
+    const char brace = charAt(pos);
+    const bool forward = brace == '(' || brace == '[' || brace == '{' || brace == '<';
+    for (;;) {
+        const long match = send(SCI_BRACEMATCH, static_cast<unsigned long>(pos));
+        const long styled = send(SCI_GETENDSTYLED);
+        // How far the component read: to the match, or to the end it walked
+        // towards. Backwards it read only text before pos, coloured already.
+        const long reached = match >= 0 ? match : (forward ? length() - 1 : 0);
+        if (reached < styled || styled >= length())
+            return match;
+        colouredStyleAt(reached);
+    }
+}
+
+void Editor::colourInBackground() {
+    if (lexer() == SCLEX_CONTAINER || send(SCI_GETENDSTYLED) >= length())
+        return;
+    backgroundColouring().add(docPointer());
+}
+
+void Editor::colourShownLinesAhead() {
+    if (lexer() == SCLEX_CONTAINER)
+        return;
+    const long styled = send(SCI_GETENDSTYLED);
+    const long top = firstVisibleLine();
+    const long from =
+        positionFromLine(send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top)));
+    if (from <= styled)
+        return; // a paint colours them in order
+    const long below =
+        send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top + send(SCI_LINESONSCREEN) + 1));
+    const long to = below + 1 < lineCount() ? positionFromLine(below + 1) : length();
+    send(SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    send(SCI_STARTSTYLING, static_cast<unsigned long>(styled), 0);
+}
+
+bool Editor::colouringInBackground() const {
+    return backgroundColouring().holds(docPointer());
+}
+
+bool Editor::anyColouringInBackground() {
+    return !backgroundColouring().empty();
+}
+
+bool Editor::colourStep(long bytes) {
+    const long end = length();
+    const long styled = send(SCI_GETENDSTYLED);
+    if (styled >= end)
+        return true;
+    // From a line's start to a line's start, as the component colours as it
+    // paints: the lexers take up their state at a line's start.
+    const long from = positionFromLine(lineFromPosition(styled));
+    long to = end;
+    if (end - from > bytes) {
+        const long nextLine = lineFromPosition(from + bytes) + 1;
+        if (nextLine < lineCount())
+            to = positionFromLine(nextLine);
+    }
+    send(SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    const long now = send(SCI_GETENDSTYLED);
+    return now >= end || now <= styled;
+}
+
 bool Editor::revealForPopup(long secondary, long primary) {
     send(SCI_SCROLLRANGE, static_cast<unsigned long>(secondary), primary);
     // The component leaves a view of a line or less where it was.
-    const long line = send(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lineFromPosition(primary)));
+    const long line =
+        send(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lineFromPosition(primary)));
     const long shown = std::max(1L, send(SCI_LINESONSCREEN));
     if (line < firstVisibleLine() || line >= firstVisibleLine() + shown)
         send(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line));
@@ -176,6 +381,29 @@ void Editor::loadText(std::string_view bytes) {
     send(SCI_SETUNDOCOLLECTION, collecting ? 1 : 0);
 }
 
+void Editor::moveEditGapToCaret() {
+    // Closer than this, moving the gap at the next edit costs little.
+    constexpr long kWorthMoving = 512 * 1024;
+    const long caret = currentPos();
+    if (std::abs(send(SCI_GETGAPPOSITION) - caret) < kWorthMoving || readOnly())
+        return;
+    // An assistive technology would hear of the insertion and the deletion.
+    if (assistiveTechnologyActive())
+        return;
+    // The component moves both buffers' gaps to where it inserts. A byte put
+    // in and taken out again at once, outside the undo history, leaves the
+    // text and the styles byte for byte as they were (the recovery journal
+    // takes no change made outside the undo history for the user's); only
+    // the colouring's end is put back where it was.
+    const long styled = send(SCI_GETENDSTYLED);
+    const bool collecting = send(SCI_GETUNDOCOLLECTION) != 0;
+    send(SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(caret), " ");
+    send(SCI_DELETERANGE, static_cast<unsigned long>(caret), 1);
+    send(SCI_SETUNDOCOLLECTION, collecting ? 1 : 0);
+    send(SCI_STARTSTYLING, static_cast<unsigned long>(styled), 0);
+}
+
 void Editor::reserveForText(std::size_t bytes) {
     // One byte for the terminator the component keeps, and a gap of 1/128
     // of the text, between 4 KB and 1 MB: typing fills it only after much
@@ -186,6 +414,9 @@ void Editor::reserveForText(std::size_t bytes) {
 
 void Editor::setDocPointer(void* doc) {
     SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
+    // Idle styling belongs to the editor, not to the document.
+    send(SCI_SETIDLESTYLING, backgroundColouring().holds(docPointer()) ? SC_IDLESTYLING_TOVISIBLE
+                                                                       : SC_IDLESTYLING_NONE);
     // The document change resets the mask to the component's default.
     updateModificationMask();
 }

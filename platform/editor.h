@@ -30,6 +30,33 @@ public:
     // The lexer's style at pos. The editor colours text as it is shown, so
     // the text up to pos is coloured first where it has not been yet.
     int colouredStyleAt(long pos) const;
+    // The brace matching the one at pos (SCI_BRACEMATCH), or -1. The
+    // component skips braces of another style than the one at pos, but takes
+    // any brace past the coloured text: the text is coloured first as far as
+    // the answer depends on it.
+    long braceMatch(long pos) const;
+
+    // Colouring in the background. The document's colouring goes on from
+    // where it stopped to its end, a step of a few milliseconds at a time
+    // while the program has nothing else to do. Meanwhile its editors colour
+    // only a bounded stretch as they paint, and the rest of what they show
+    // in the component's own idle time (its idle styling to the visible
+    // text), so that the first screen, typing and scrolling do not wait for
+    // the whole document; once the end is coloured they colour as far as
+    // they show before they paint, as before. Nothing happens for a document
+    // without a lexer.
+    void colourInBackground();
+    // Where the lines this editor shows lie past the coloured text, colours
+    // them now as the lexer takes them up from the styles before them (those
+    // the text had before it changed), and leaves the text from where
+    // colouring stopped as still to colour: the screen shows at once in
+    // nearly its colours, and the colouring in order puts right what differs
+    // as it passes. For the screen a change far above it leaves.
+    void colourShownLinesAhead();
+    // Whether this editor's document still has colouring to do in the
+    // background; and whether any document has.
+    bool colouringInBackground() const;
+    static bool anyColouringInBackground();
     std::string text() const;
     std::string textRange(long start, long end) const;
     void addText(std::string_view bytes);
@@ -42,6 +69,14 @@ public:
     // copying itself whole, at the first insertion. The gap left is a small
     // part of the text, so the memory it takes stays small.
     void reserveForText(std::size_t bytes);
+    // Moves the gap of the component's text and style buffers to the caret,
+    // where the next edit most likely goes, when it is far from there: the
+    // first edit after a jump (or after opening) would otherwise move the
+    // buffers' contents across the distance, tens of megabytes in a large
+    // file. An editor does it by itself once the event loop is idle after
+    // its caret moved. The text, the styles and how far they are coloured,
+    // the undo history and the save point stay as they were.
+    void moveEditGapToCaret();
     // Appends bytes at the end of the document without moving the caret.
     void appendText(std::string_view bytes);
     void clearAll() { send(SCI_CLEARALL); }
@@ -78,8 +113,9 @@ public:
     // The column of pos in characters, 1-based: one more than the characters
     // between its line's start and pos.
     long characterColumn(long pos) const {
-        return send(SCI_COUNTCHARACTERS, static_cast<unsigned long>(positionFromLine(lineFromPosition(pos))),
-                    pos) + 1;
+        return send(SCI_COUNTCHARACTERS,
+                    static_cast<unsigned long>(positionFromLine(lineFromPosition(pos))), pos) +
+               1;
     }
     long positionFromLine(long line) const { return send(SCI_POSITIONFROMLINE, line); }
     long lineEndPosition(long line) const { return send(SCI_GETLINEENDPOSITION, line); }
@@ -145,6 +181,12 @@ public:
     // when the number of digits is unchanged, unless `force` (after a style
     // change).
     void fitLineNumberMargin(bool force = false);
+
+    // One step of the background colouring: about `bytes` from the start of
+    // the line where colouring stopped, to a line's start. True when the
+    // document is coloured to its end, or when colouring went no further
+    // (no lexer colours it).
+    bool colourStep(long bytes);
 
 private:
     // The width of "_" and `digits` nines in the line-number style.

@@ -449,12 +449,18 @@ int ReplaceAll(bool inSelection) {
     const std::string search(searchState.searchText);
     const std::string replacement(searchState.replacementText);
     onePass = false;
-    if (!range.rectangle) {
-        if (const std::optional<int> count =
-                replaceAllInOnePass(*editor, search, replacement, range, inSelection))
-            return *count;
+    std::optional<int> count;
+    if (!range.rectangle)
+        count = replaceAllInOnePass(*editor, search, replacement, range, inSelection);
+    if (!count)
+        count = replaceAllOneByOne(*editor, search, replacement, range, inSelection);
+    // The text after the first change is coloured again: the screen shown
+    // at the last match first, the rest in the background.
+    if (*count > 0) {
+        editor->colourInBackground();
+        editor->colourShownLinesAhead();
     }
-    return replaceAllOneByOne(*editor, search, replacement, range, inSelection);
+    return *count;
 }
 
 int ReplaceAllOneByOne(bool inSelection) {

@@ -106,7 +106,9 @@ std::pair<long, long> findMatchingBrace() {
              sendToEditor(Sci::SCI_POSITIONAFTER, caret) == caret + 1 &&
              isBrace(sendToEditor(Sci::SCI_GETCHARAT, caret)))
         brace = caret;
-    const long match = brace >= 0 ? sendToEditor(Sci::SCI_BRACEMATCH, brace) : -1;
+    ViewWindow* view = currentView();
+    const long match =
+        brace >= 0 && view && view->editor() ? view->editor()->braceMatch(brace) : -1;
     return {brace, match};
 }
 

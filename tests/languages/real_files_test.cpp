@@ -67,7 +67,7 @@ TEST_F(RealFiles, EveryPreprocessorBranchIsColoured) {
 }
 
 // Save keeps the language: the document is not coloured again, so styles
-// set by hand stay; Save As to another language colours it at once.
+// set by hand stay; Save As to another language colours it again.
 TEST_F(RealFiles, SavingWithoutChangingTheLanguageDoesNotColourAgain) {
     ViewWindow* view = open(makeFile("a.c", "int main(void) { return 0; } /* c */\n"));
     Editor* e = view->editor();
@@ -90,10 +90,14 @@ TEST_F(RealFiles, SavingWithoutChangingTheLanguageDoesNotColourAgain) {
     frame->command(CmdSaveAs);
     EXPECT_EQ(styleAt(e, 1), 20);
 
-    // Another language: set up and coloured at once.
+    // Another language: set up and coloured again, as the view is painted
+    // and in the background.
     prompter.saveAs(pathIn("b.py"));
     frame->command(CmdSaveAs);
     EXPECT_EQ(e->lexer(), 2);
+    for (int turns = 0; turns < 100 && e->colouringInBackground(); ++turns)
+        settle();
+    EXPECT_FALSE(e->colouringInBackground());
     EXPECT_NE(styleAt(e, 1), 20);
 }
 

@@ -1,14 +1,19 @@
-// The editor facade: which accessibility interface an editor answers, and the
-// line-number margin fitting the document.
+// The editor facade: which accessibility interface an editor answers, the
+// line-number margin fitting the document, and the room left for edits.
 #include "platform/editor.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace q32 {
 namespace {
@@ -124,6 +129,77 @@ TEST(EditorFacade, LoadedTextLeavesRoomForTheFirstEdits) {
         EXPECT_EQ(editor.characterPointer(), loaded) << "the text stayed in its buffer";
         EXPECT_EQ(editor.length(), static_cast<long>(size) + 1001);
     }
+}
+
+// The C library's headers, one after another, about `bytes` of them.
+std::string realHeaders(std::size_t bytes) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/include"))
+        if (entry.is_regular_file() && entry.path().extension() == ".h")
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::string text;
+    for (const auto& path : paths) {
+        if (text.size() >= bytes)
+            break;
+        std::ifstream in(path, std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+std::string styleBytes(const Editor& e) {
+    const long n = e.length();
+    std::string cells(static_cast<size_t>(2 * n + 2), '\0');
+    struct {
+        long cpMin, cpMax;
+        char* text;
+    } range{0, n, cells.data()};
+    e.sendPtr(QsciScintillaBase::SCI_GETSTYLEDTEXT, 0, &range);
+    std::string styles;
+    for (long i = 0; i < n; ++i)
+        styles += cells[static_cast<size_t>(2 * i + 1)];
+    return styles;
+}
+
+// The buffers' gap follows the caret to wherever it is far from: the text,
+// its styles and how far they are coloured, the undo history and the save
+// point are as before, and an undo still takes back exactly the last edit.
+TEST(EditorFacade, TheEditGapFollowsTheCaretAndChangesNothingElse) {
+    using Sci = QsciScintillaBase;
+    const std::string text = realHeaders(3u << 20);
+    if (text.size() < (2u << 20))
+        GTEST_SKIP() << "not enough C headers on this machine";
+    Editor e;
+    e.loadText(text);
+    e.emptyUndoBuffer();
+    e.setSavePoint();
+    e.send(Sci::SCI_INSERTTEXT, 100, reinterpret_cast<long>("abc"));
+    e.send(Sci::SCI_SETLEXER, 3);
+    e.send(Sci::SCI_COLOURISE, 0, static_cast<long>(text.size() / 2));
+    const std::string edited = e.text();
+    const std::string styles = styleBytes(e);
+    const long styled = e.send(Sci::SCI_GETENDSTYLED);
+    ASSERT_GT(styled, 1000);
+    ASSERT_TRUE(e.isModified());
+    const long length = e.length();
+    for (const long caret : {length, 0L, length / 3, length / 2 + 7, length - 1}) {
+        SCOPED_TRACE(caret);
+        e.gotoPos(caret);
+        e.moveEditGapToCaret();
+        EXPECT_EQ(e.send(Sci::SCI_GETGAPPOSITION), caret);
+        EXPECT_EQ(e.currentPos(), caret);
+        EXPECT_TRUE(e.text() == edited);
+        EXPECT_TRUE(styleBytes(e) == styles);
+        EXPECT_EQ(e.send(Sci::SCI_GETENDSTYLED), styled);
+        EXPECT_TRUE(e.isModified());
+        EXPECT_TRUE(e.canUndo());
+        EXPECT_FALSE(e.canRedo());
+    }
+    e.undo();
+    EXPECT_TRUE(e.text() == text) << "the undo took back the edit, and only it";
+    EXPECT_FALSE(e.isModified());
+    EXPECT_FALSE(e.canUndo());
 }
 
 } // namespace
