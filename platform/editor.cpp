@@ -392,9 +392,16 @@ void Editor::moveEditGapToCaret() {
         return;
     // The component moves both buffers' gaps to where it inserts. A byte put
     // in and taken out again at once, outside the undo history, leaves the
-    // text and the styles byte for byte as they were (the recovery journal
-    // takes no change made outside the undo history for the user's); only
-    // the colouring's end is put back where it was.
+    // text and the styles byte for byte as they were; only the colouring's
+    // end is put back where it was. No editor of the document reports the
+    // two changes: to whoever counts or keeps changes, nothing happened.
+    void* doc = docPointer();
+    std::vector<Editor*> sharing;
+    for (Editor* editor : liveEditors())
+        if (editor->docPointer() == doc) {
+            editor->send(SCI_SETMODEVENTMASK, 0);
+            sharing.push_back(editor);
+        }
     const long styled = send(SCI_GETENDSTYLED);
     const bool collecting = send(SCI_GETUNDOCOLLECTION) != 0;
     send(SCI_SETUNDOCOLLECTION, 0);
@@ -402,6 +409,8 @@ void Editor::moveEditGapToCaret() {
     send(SCI_DELETERANGE, static_cast<unsigned long>(caret), 1);
     send(SCI_SETUNDOCOLLECTION, collecting ? 1 : 0);
     send(SCI_STARTSTYLING, static_cast<unsigned long>(styled), 0);
+    for (Editor* editor : sharing)
+        editor->updateModificationMask();
 }
 
 void Editor::reserveForText(std::size_t bytes) {

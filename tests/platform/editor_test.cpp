@@ -182,6 +182,16 @@ TEST(EditorFacade, TheEditGapFollowsTheCaretAndChangesNothingElse) {
     const long styled = e.send(Sci::SCI_GETENDSTYLED);
     ASSERT_GT(styled, 1000);
     ASSERT_TRUE(e.isModified());
+    // Another view of the document, listening to its changes, hears nothing.
+    Editor other;
+    other.setDocPointer(e.docPointer());
+    other.setReportingTextChanges(true);
+    int heard = 0;
+    QObject::connect(&other, &Sci::SCN_MODIFIED, [&](int, int type, const char*, int, int, int,
+                                                    int, int, int, int) {
+        if (type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE))
+            ++heard;
+    });
     const long length = e.length();
     for (const long caret : {length, 0L, length / 3, length / 2 + 7, length - 1}) {
         SCOPED_TRACE(caret);
@@ -195,8 +205,10 @@ TEST(EditorFacade, TheEditGapFollowsTheCaretAndChangesNothingElse) {
         EXPECT_TRUE(e.isModified());
         EXPECT_TRUE(e.canUndo());
         EXPECT_FALSE(e.canRedo());
+        EXPECT_EQ(heard, 0);
     }
     e.undo();
+    EXPECT_GT(heard, 0) << "a real change is heard";
     EXPECT_TRUE(e.text() == text) << "the undo took back the edit, and only it";
     EXPECT_FALSE(e.isModified());
     EXPECT_FALSE(e.canUndo());
