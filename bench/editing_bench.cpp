@@ -72,15 +72,18 @@ void placeCaret(Editor* e, int percent) {
 
 // With an assistive technology listening (the second argument 1), or not:
 // as a screen reader would, the editor's accessibility interface is asked for
-// the caret, so that it exists.
+// the caret, so that it exists. The CPU time is the whole process's: on a
+// real platform the accessibility bridge works in threads of its own.
 void listen(benchmark::State& state, Editor* e, bool on) {
     QAccessible::setActive(on);
     if (on) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(e);
         if (iface && iface->textInterface())
             benchmark::DoNotOptimize(iface->textInterface()->cursorPosition());
-        // 1 when the document's character index is kept.
+        // 1 when the document's character index is kept; 1 when the
+        // platform has a bridge to an assistive technology (not offscreen).
         state.counters["char_index"] = e->characterIndexReady();
+        state.counters["platform_bridge"] = QAccessible::isActive();
     }
     settle();
 }
@@ -98,6 +101,7 @@ void BM_Keystroke(benchmark::State& state) {
     state.counters["doc_MB"] = static_cast<double>(e->length()) / (1024 * 1024);
 }
 BENCHMARK(BM_Keystroke)
+    ->MeasureProcessCPUTime()
     ->ArgNames({"at_percent", "listening"})
     ->ArgsProduct({{0, 100}, {0, 1}})
     ->Iterations(40)
@@ -115,6 +119,7 @@ void BM_RightArrow(benchmark::State& state) {
     listen(state, e, false);
 }
 BENCHMARK(BM_RightArrow)
+    ->MeasureProcessCPUTime()
     ->ArgNames({"at_percent", "listening"})
     ->ArgsProduct({{0, 100}, {0, 1}})
     ->Iterations(100)
@@ -135,6 +140,7 @@ void BM_CaretJump(benchmark::State& state) {
     listen(state, e, false);
 }
 BENCHMARK(BM_CaretJump)
+    ->MeasureProcessCPUTime()
     ->ArgNames({"to_percent", "listening"})
     ->ArgsProduct({{0, 100}, {0, 1}})
     ->Iterations(20)
