@@ -201,8 +201,10 @@ void Editor::reserveForText(std::size_t bytes) {
 }
 
 void Editor::setDocPointer(void* doc) {
-    tellTextChange(); // read from the old document
-    holdCharacterIndex(false); // the old document's share
+    // What is still to be told is read from the old document, and the old
+    // document's share of its index is given back.
+    tellTextChange();
+    holdCharacterIndex(false);
     SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
     // The document change resets the mask to the component's default.
     updateModificationMask();
@@ -245,29 +247,49 @@ bool Editor::characterIndexReady() const {
            (send(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) != 0;
 }
 
+namespace {
+// A line this long is counted from whichever end is nearer.
+constexpr long kLongLine = 4096;
+} // namespace
+
+long Editor::characterIndexAt(long line) const {
+    return send(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                SC_LINECHARACTERINDEX_UTF32);
+}
+
 long Editor::offsetFromPosition(long pos) const {
     const int page = codePage();
     if (page == 0)
         return std::clamp(pos, 0L, length()); // a byte is a character
-    if (page == SC_CP_UTF8 && characterIndexReady()) {
-        const long line = lineFromPosition(pos);
-        return send(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
-                    SC_LINECHARACTERINDEX_UTF32) +
-               send(SCI_COUNTCHARACTERS, static_cast<unsigned long>(positionFromLine(line)), pos);
-    }
-    return send(SCI_COUNTCHARACTERS, 0, pos);
+    if (page != SC_CP_UTF8 || !characterIndexReady())
+        return send(SCI_COUNTCHARACTERS, 0, pos);
+    const long line = lineFromPosition(pos);
+    const long start = positionFromLine(line);
+    const long next = positionFromLine(line + 1);
+    // Back from the next line's start only from a character's first byte:
+    // the component counts a position within a character as its start.
+    const auto up = [](long p) { return static_cast<unsigned long>(p); };
+    const auto atCharacterStart = [&] {
+        return pos == next || send(SCI_POSITIONBEFORE, up(send(SCI_POSITIONAFTER, up(pos)))) == pos;
+    };
+    if (next - start > kLongLine && next - pos < pos - start && atCharacterStart())
+        return characterIndexAt(line + 1) - send(SCI_COUNTCHARACTERS, up(pos), next);
+    return characterIndexAt(line) + send(SCI_COUNTCHARACTERS, up(start), pos);
 }
 
 long Editor::positionFromOffset(long offset) const {
-    if (codePage() == SC_CP_UTF8 && characterIndexReady()) {
-        const long line = send(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset),
-                               SC_LINECHARACTERINDEX_UTF32);
-        const long within = offset - send(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
-                                          SC_LINECHARACTERINDEX_UTF32);
-        return send(SCI_POSITIONRELATIVE, static_cast<unsigned long>(positionFromLine(line)), within);
-    }
     // In an 8-bit document the component answers this without counting.
-    return send(SCI_POSITIONRELATIVE, 0, offset);
+    if (codePage() != SC_CP_UTF8 || !characterIndexReady())
+        return send(SCI_POSITIONRELATIVE, 0, offset);
+    const long line = send(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset),
+                           SC_LINECHARACTERINDEX_UTF32);
+    const long first = characterIndexAt(line);
+    const long last = characterIndexAt(line + 1);
+    const long start = positionFromLine(line);
+    const long next = positionFromLine(line + 1);
+    if (next - start > kLongLine && last - offset < offset - first)
+        return send(SCI_POSITIONRELATIVE, static_cast<unsigned long>(next), offset - last);
+    return send(SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), offset - first);
 }
 
 void Editor::noteTextChange(long position, int type, long length) {

@@ -174,6 +174,8 @@ public:
 private:
     // The width of "_" and `digits` nines in the line-number style.
     long lineNumberWidth(int digits) const;
+    // The offset of a line's first character, from the character index.
+    long characterIndexAt(long line) const;
     // Takes or gives back this editor's share of the document's character
     // index (the component counts the holders of each document's index).
     void holdCharacterIndex(bool on);

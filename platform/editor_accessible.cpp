@@ -76,7 +76,8 @@ void EditorAccessible::setSelection(int selectionIndex, int startOffset, int end
     if (selectionIndex != 0)
         return;
     Editor* e = editor();
-    e->send(Sci::SCI_SETSELECTIONSTART, static_cast<unsigned long>(e->positionFromOffset(startOffset)));
+    e->send(Sci::SCI_SETSELECTIONSTART,
+            static_cast<unsigned long>(e->positionFromOffset(startOffset)));
     e->send(Sci::SCI_SETSELECTIONEND, static_cast<unsigned long>(e->positionFromOffset(endOffset)));
 }
 
@@ -203,7 +204,8 @@ QRect EditorAccessible::characterRect(int offset) const {
     const long position = e->positionFromOffset(offset);
     const int x = static_cast<int>(e->send(Sci::SCI_POINTXFROMPOSITION, 0, position));
     const int y = static_cast<int>(e->send(Sci::SCI_POINTYFROMPOSITION, 0, position));
-    const int style = static_cast<int>(e->send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+    const int style =
+        static_cast<int>(e->send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
     const QFontMetrics metrics(fontForStyle(style));
     QRect rect(x, y, metrics.horizontalAdvance(text(offset, offset + 1)), metrics.height());
     rect.moveTo(e->viewport()->mapToGlobal(rect.topLeft()));
@@ -213,14 +215,16 @@ QRect EditorAccessible::characterRect(int offset) const {
 int EditorAccessible::offsetAtPoint(const QPoint& point) const {
     Editor* e = editor();
     const QPoint p = e->viewport()->mapFromGlobal(point);
-    const long position = e->send(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(p.x()), p.y());
+    const long position =
+        e->send(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(p.x()), p.y());
     return position >= 0 ? static_cast<int>(e->offsetFromPosition(position)) : -1;
 }
 
 void EditorAccessible::scrollToSubstring(int startIndex, int endIndex) {
     Editor* e = editor();
     const long start = e->positionFromOffset(startIndex);
-    e->send(Sci::SCI_SCROLLRANGE, static_cast<unsigned long>(e->positionFromOffset(endIndex)), start);
+    e->send(Sci::SCI_SCROLLRANGE, static_cast<unsigned long>(e->positionFromOffset(endIndex)),
+            start);
 }
 
 QString EditorAccessible::attributes(int offset, int* startOffset, int* endOffset) const {

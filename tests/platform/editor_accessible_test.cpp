@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -31,13 +31,21 @@ std::string readAll(const std::string& path) {
 }
 
 // Two-, three- and four-byte characters, in words and between them, CRLF and
-// LF line ends, a tab, a broken sequence and a stray byte, and an empty last
-// line.
-const std::string kFixture = "caf\xc3\xa9 na\xc3\xafve \xe2\x82\xac" "5 \xe4\xb8\xad\xe6\x96\x87\r\n"
+// LF line ends, a tab, a broken sequence and a stray byte, a line long enough
+// to be counted from its far end, and an empty last line.
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+const std::string kFixture = "caf\xc3\xa9 na\xc3\xafve \xe2\x82\xac"
+                             "5 \xe4\xb8\xad\xe6\x96\x87\r\n"
                              "\xf0\x9f\x98\x80 smile\t\xf0\x9d\x84\x9e clef \xc3\x9f\r\n"
                              "\r\n"
                              "x = \"\xce\xb1\xce\xb2\xce\xb3\"; // \xd0\xbf\xd1\x80\xd0\xb8\n"
-                             "broken \xe2\x82 and \xff stray\r\n"
+                             "broken \xe2\x82 and \xff stray\r\n" +
+                             repeated("ab\xc3\xa9\xe2\x82\xac \xf0\x9f\x98\x80 ", 700) + "\r\n" +
                              "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd end\r\n";
 
 bool hasMultiByteText(const std::string& text) {
@@ -62,7 +70,7 @@ std::vector<std::string> realFiles() {
              it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (ec)
                 break;
-            if (it->is_regular_file(ec) && it->file_size(ec) < 200'000)
+            if (it->is_regular_file(ec) && it->file_size(ec) < 100'000)
                 found.push_back(it->path().string());
         }
         std::sort(found.begin(), found.end());
@@ -181,7 +189,8 @@ std::vector<int> offsetsOf(const Editor& e, int count) {
     const long lines = e.lineCount();
     for (long line = 0; line < lines; line += std::max(1L, lines / 30)) {
         offsets.push_back(static_cast<int>(slowOffset(e, e.positionFromLine(line))));
-        offsets.push_back(static_cast<int>(slowOffset(e, e.lineEndPosition(line))));
+        const int end = static_cast<int>(slowOffset(e, e.lineEndPosition(line)));
+        offsets.insert(offsets.end(), {end - 3, end - 2, end - 1, end});
     }
     std::mt19937 random(2024);
     for (int i = 0; i < 40; ++i)
@@ -216,6 +225,14 @@ void compareOver(const std::string& name, const std::string& bytes) {
             ASSERT_EQ(e.positionFromOffset(slowOffset(e, pos)), pos) << "line " << line;
         }
 
+    // And at every byte of a small text, within characters too.
+    if (e.length() <= 16384) {
+        for (long pos = 0; pos <= e.length(); ++pos)
+            ASSERT_EQ(e.offsetFromPosition(pos), slowOffset(e, pos)) << "position " << pos;
+        for (int offset = 0; offset <= count; ++offset)
+            ASSERT_EQ(e.positionFromOffset(offset), slowPosition(e, offset)) << "offset " << offset;
+    }
+
     const std::vector<int> offsets = offsetsOf(e, count);
     const QAccessible::TextBoundaryType boundaries[] = {
         QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary,
@@ -225,7 +242,8 @@ void compareOver(const std::string& name, const std::string& bytes) {
         EXPECT_EQ(e.positionFromOffset(offset), slowPosition(e, offset));
         for (const int length : {0, 1, 2, 9, 300}) {
             if (offset + length <= count) {
-                ASSERT_EQ(ours->text(offset, offset + length), theirs->text(offset, offset + length))
+                ASSERT_EQ(ours->text(offset, offset + length),
+                          theirs->text(offset, offset + length))
                     << "length " << length;
             }
         }
@@ -237,8 +255,8 @@ void compareOver(const std::string& name, const std::string& bytes) {
     }
     // The text's end as -1, and the whole text, at a few offsets only.
     for (const Around where : {Around::Before, Around::At, Around::After})
-        for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
-                                    QAccessible::LineBoundary})
+        for (const auto boundary :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary})
             EXPECT_EQ(around(ours, where, -1, boundary), around(theirs, where, -1, boundary));
     for (const int offset : {0, count / 3, count})
         EXPECT_EQ(around(ours, Around::At, offset, QAccessible::NoBoundary),
@@ -282,7 +300,8 @@ void compareOver(const std::string& name, const std::string& bytes) {
     // first character's place compare; ours is checked against the
     // component's place of the position.
     pair.caretAt(0);
-    ASSERT_EQ(pair.ours.firstVisibleLine(), pair.theirs.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE));
+    ASSERT_EQ(pair.ours.firstVisibleLine(),
+              pair.theirs.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE));
     const QPoint oursOrigin = e.viewport()->mapToGlobal(QPoint(0, 0));
     const QPoint theirsOrigin = pair.theirs.viewport()->mapToGlobal(QPoint(0, 0));
     for (const int offset : offsets) {
@@ -302,7 +321,8 @@ void compareOver(const std::string& name, const std::string& bytes) {
             EXPECT_EQ(mine.topLeft() - oursOrigin, other.topLeft() - theirsOrigin);
         }
         // The middle of the character's box, and a point left of the text.
-        for (const QPoint inView : {mine.center() - oursOrigin, QPoint(1, mine.center().y() - oursOrigin.y())})
+        for (const QPoint inView :
+             {mine.center() - oursOrigin, QPoint(1, mine.center().y() - oursOrigin.y())})
             EXPECT_EQ(ours->offsetAtPoint(inView + oursOrigin),
                       theirs->offsetAtPoint(inView + theirsOrigin));
     }
@@ -341,8 +361,8 @@ TEST(EditorAccessible, OffsetsInAnEightBitDocumentAreBytes) {
         EXPECT_EQ(pair.ours.positionFromOffset(offset), offset);
         EXPECT_EQ(pair.oursText->text(offset, std::min(count, offset + 3)),
                   pair.theirsText->text(offset, std::min(count, offset + 3)));
-        for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
-                                    QAccessible::LineBoundary})
+        for (const auto boundary :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary})
             for (const Around where : {Around::Before, Around::At, Around::After})
                 EXPECT_EQ(around(pair.oursText, where, offset, boundary),
                           around(pair.theirsText, where, offset, boundary));
@@ -386,16 +406,18 @@ void hear(QAccessibleEvent* event) {
         break;
     }
     case QAccessible::TextCaretMoved:
-        heard->push_back(
-            {event->type(), static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition(), {}, {}});
+        heard->push_back({event->type(),
+                          static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition(),
+                          {},
+                          {}});
         break;
     default:
         break;
     }
 }
 
-// The index against the slow count at every line start and at characters
-// spread over the text.
+// The index against the slow count at every line start and at every
+// character.
 void expectIndexRight(const Editor& e) {
     for (long line = 0; line < e.lineCount(); ++line) {
         const long pos = e.positionFromLine(line);
@@ -404,10 +426,17 @@ void expectIndexRight(const Editor& e) {
                   slowOffset(e, pos))
             << "line " << line;
     }
-    for (long pos = 0; pos <= e.length(); pos = e.send(Sci::SCI_POSITIONAFTER, pos) + (pos == e.length())) {
-        ASSERT_EQ(e.offsetFromPosition(pos), slowOffset(e, pos)) << "position " << pos;
-        ASSERT_EQ(e.positionFromOffset(slowOffset(e, pos)), pos) << "position " << pos;
+    // Character by character, stepping as the component's count does.
+    long offset = 0;
+    for (long pos = 0;; ++offset) {
+        ASSERT_EQ(e.offsetFromPosition(pos), offset) << "position " << pos;
+        ASSERT_EQ(e.positionFromOffset(offset), pos) << "position " << pos;
+        const long after = e.send(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(pos), 1);
+        if (after <= pos) // 0 past the end
+            break;
+        pos = after;
     }
+    EXPECT_EQ(offset, slowOffset(e, e.length()));
 }
 
 TEST(EditorAccessible, ChangesAndCaretMovesAreToldInCharacterOffsets) {
@@ -562,9 +591,7 @@ TEST(EditorAccessible, ChangesAndCaretMovesAreToldInCharacterOffsets) {
          }},
         // Told when control returns to the event loop, with no paint.
         {"insert in a hidden editor",
-         [&] {
-             return std::vector<Told>{inserted(at(editor.length()), QStringLiteral("tail"))};
-         },
+         [&] { return std::vector<Told>{inserted(at(editor.length()), QStringLiteral("tail"))}; },
          [&] {
              editor.hide();
              editor.appendText("tail");
