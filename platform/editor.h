@@ -4,11 +4,11 @@
 #include <QString>
 #include <Qsci/qsciscintillabase.h>
 
-class QAccessibleEvent;
-
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+class QAccessibleEvent;
 
 namespace q32 {
 
