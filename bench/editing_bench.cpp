@@ -1,7 +1,8 @@
 // Editing in the real window: a 50 MB file of real C opened through the
 // program's own open, in a shown, focused and coloured view, driven by key
 // events, each followed by the paint it causes. A keystroke (a character and
-// Backspace) and caret moves near the start against near the end.
+// Backspace) and caret moves near the start against near the end, with and
+// without an assistive technology listening.
 #include "qt_main.h"
 #include "real_corpus.h"
 
@@ -11,6 +12,7 @@
 #include "views/document_record.h"
 #include "views/view_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -71,36 +73,58 @@ void placeCaret(Editor* e, int percent) {
     settle();
 }
 
+// With an assistive technology listening (the second argument 1), or not:
+// as a screen reader would, the editor's accessibility interface is asked for
+// the caret, so that it exists. The CPU time is the whole process's: on a
+// real platform the accessibility bridge works in threads of its own.
+void listen(benchmark::State& state, Editor* e, bool on) {
+    QAccessible::setActive(on);
+    if (on) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(e);
+        if (iface && iface->textInterface())
+            benchmark::DoNotOptimize(iface->textInterface()->cursorPosition());
+        // 1 when the document's character index is kept; 1 when the
+        // platform has a bridge to an assistive technology (not offscreen).
+        state.counters["char_index"] = e->characterIndexReady();
+        state.counters["platform_bridge"] = QAccessible::isActive();
+    }
+    settle();
+}
+
 void BM_Keystroke(benchmark::State& state) {
     Editor* e = bigView().view->editor();
+    listen(state, e, state.range(1) != 0);
     placeCaret(e, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         key(e, Qt::Key_X);
         key(e, Qt::Key_Backspace);
     }
     e->emptyUndoBuffer();
+    listen(state, e, false);
     state.counters["doc_MB"] = static_cast<double>(e->length()) / (1024 * 1024);
 }
 BENCHMARK(BM_Keystroke)
-    ->ArgName("at_percent")
-    ->Arg(0)
-    ->Arg(100)
+    ->MeasureProcessCPUTime()
+    ->ArgNames({"at_percent", "listening"})
+    ->ArgsProduct({{0, 100}, {0, 1}})
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 
 void BM_RightArrow(benchmark::State& state) {
     Editor* e = bigView().view->editor();
+    listen(state, e, state.range(1) != 0);
     // Just before the end, so that every press moves the caret.
     placeCaret(e, static_cast<int>(state.range(0)));
     if (state.range(0) == 100)
         e->gotoPos(e->length() - 200);
     for (auto _ : state)
         key(e, Qt::Key_Right);
+    listen(state, e, false);
 }
 BENCHMARK(BM_RightArrow)
-    ->ArgName("at_percent")
-    ->Arg(0)
-    ->Arg(100)
+    ->MeasureProcessCPUTime()
+    ->ArgNames({"at_percent", "listening"})
+    ->ArgsProduct({{0, 100}, {0, 1}})
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
@@ -108,6 +132,7 @@ BENCHMARK(BM_RightArrow)
 // the move back is not timed.
 void BM_CaretJump(benchmark::State& state) {
     Editor* e = bigView().view->editor();
+    listen(state, e, state.range(1) != 0);
     const bool toEnd = state.range(0) == 100;
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,11 +140,12 @@ void BM_CaretJump(benchmark::State& state) {
         state.ResumeTiming();
         key(e, toEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
     }
+    listen(state, e, false);
 }
 BENCHMARK(BM_CaretJump)
-    ->ArgName("to_percent")
-    ->Arg(0)
-    ->Arg(100)
+    ->MeasureProcessCPUTime()
+    ->ArgNames({"to_percent", "listening"})
+    ->ArgsProduct({{0, 100}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 #include "platform/editor.h"
 
+#include "platform/editor_accessible.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -22,41 +23,24 @@ std::vector<Editor*>& liveEditors() {
     return editors;
 }
 
-// The component's accessibility object works out the caret's offset in
-// characters, counted from the start of the document, on every update of the
-// editor (each paint after a caret move), as soon as it exists, whether or not
-// anyone listens. Until an assistive technology is active an editor gets a
-// plain widget's interface instead, which costs nothing.
-// Whether an assistive technology listens, as the platform last said.
-bool& assistiveTechnologyActive() {
-    static bool active = QAccessible::isActive();
-    return active;
+// Whether an assistive technology listens: as the platform says when first
+// asked, then as it tells on every change.
+enum class Listening { Unknown, No, Yes };
+Listening& listening() {
+    static Listening state = Listening::Unknown;
+    return state;
 }
 
-QAccessibleInterface* plainEditorInterface(const QString& className, QObject* object) {
-    if (assistiveTechnologyActive() ||
-        className != QLatin1String(Editor::staticMetaObject.className()))
-        return nullptr;
-    auto* editor = qobject_cast<Editor*>(object);
-    return editor ? new QAccessibleWidget(editor, QAccessible::EditableText) : nullptr;
-}
-
-// Drops the interfaces made for the other state, so that the next query makes
-// the right one: the component's full interface once assistive technology is
-// active, the plain one once it is gone.
-void replaceEditorInterfaces(bool active) {
-    for (Editor* editor : liveEditors()) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(editor);
-        if (iface && (iface->textInterface() != nullptr) != active)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
-    }
+bool activeFlag() {
+    if (listening() == Listening::Unknown)
+        listening() = QAccessible::isActive() ? Listening::Yes : Listening::No;
+    return listening() == Listening::Yes;
 }
 
 class AccessibilityWatch : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override {
-        assistiveTechnologyActive() = active;
-        replaceEditorInterfaces(active);
+        listening() = active ? Listening::Yes : Listening::No;
         Editor::updateAllModificationMasks();
     }
 };
@@ -67,7 +51,10 @@ void watchAccessibility() {
         installed = true;
         static AccessibilityWatch watch;
         QAccessible::installActivationObserver(&watch);
-        QAccessible::installFactory(plainEditorInterface);
+        // Asked before the component's factory whatever the order they were
+        // installed in: the editor's class name is met before the
+        // component's on the way up from the most derived class.
+        QAccessible::installFactory(editorAccessibleInterface);
     }
 }
 
@@ -200,21 +187,48 @@ BackgroundColouring& backgroundColouring() {
     return *colouring;
 }
 
+// Watching from the start, so that a change told before the first editor is
+// made is not missed.
+[[maybe_unused]] const bool watching = (watchAccessibility(), true);
+
+void (*eventSink)(QAccessibleEvent*) = QAccessible::updateAccessibility;
+
+void tell(QAccessibleEvent* event) {
+    eventSink(event);
+}
+
 } // namespace
 
 Editor::Editor(QWidget* parent) : QsciScintillaBase(parent) {
-    watchAccessibility();
     liveEditors().push_back(this);
     updateModificationMask();
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                if (activeFlag())
+                    noteTextChange(position, type, length);
+            });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & SC_UPDATE_SELECTION)
             gapFollower().caretMoved(this);
+        if (activeFlag()) {
+            tellTextChange();
+            tellCaretMove();
+        }
     });
 }
 
 Editor::~Editor() {
+    holdCharacterIndex(false); // the document may outlive this editor
     auto& editors = liveEditors();
     editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+}
+
+bool Editor::assistiveTechnologyActive() {
+    return activeFlag();
+}
+
+void Editor::setAccessibilityEventSink(void (*sink)(QAccessibleEvent*)) {
+    eventSink = sink ? sink : QAccessible::updateAccessibility;
 }
 
 int Editor::colouredStyleAt(long pos) const {
@@ -422,6 +436,10 @@ void Editor::reserveForText(std::size_t bytes) {
 }
 
 void Editor::setDocPointer(void* doc) {
+    // What is still to be told is read from the old document, and the old
+    // document's share of its index is given back.
+    tellTextChange();
+    holdCharacterIndex(false);
     SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
     // Idle styling belongs to the editor, not to the document.
     send(SCI_SETIDLESTYLING, backgroundColouring().holds(docPointer()) ? SC_IDLESTYLING_TOVISIBLE
@@ -433,14 +451,163 @@ void Editor::setDocPointer(void* doc) {
 void Editor::updateModificationMask() {
     // The mask is tested against the whole modification type, so leaving
     // out the insert and delete bits is not enough: a change also carries
-    // "performed by the user/undo/redo" bits. Nothing in the program listens
-    // to other modification events, so they are left out.
-    unsigned long mask = assistiveTechnologyActive() ? SC_MODEVENTMASKALL : 0;
-    // Reported as they are about to happen: the component's own handling of
-    // the "inserted" and "deleted" events is the costly part named above.
-    if (reportingTextChanges_ || countingTextChanges_)
-        mask |= SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+    // "performed by the user/undo/redo" bits. Only the "about to" events
+    // pass: nothing in the program listens to others, and the "inserted"
+    // and "deleted" ones run the component's costly accessibility hook.
+    const bool active = activeFlag();
+    holdCharacterIndex(active);
+    if (!active) {
+        caretOffset_ = -1;
+        pending_ = {};
+    }
+    const unsigned long mask =
+        active || reportingTextChanges_ || countingTextChanges_
+            ? SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE : 0;
     send(SCI_SETMODEVENTMASK, mask);
+}
+
+void Editor::holdCharacterIndex(bool on) {
+    if (on == holdsCharacterIndex_)
+        return;
+    if (on) {
+        // The component builds the index of UTF-8 documents only (and would
+        // still count a release of one it never built).
+        if (codePage() != SC_CP_UTF8)
+            return;
+        send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+    } else {
+        send(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+    }
+    holdsCharacterIndex_ = on;
+}
+
+bool Editor::characterIndexReady() const {
+    return codePage() == SC_CP_UTF8 &&
+           (send(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF32) != 0;
+}
+
+namespace {
+// A line this long is counted from whichever end is nearer.
+constexpr long kLongLine = 4096;
+} // namespace
+
+long Editor::characterIndexAt(long line) const {
+    return send(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                SC_LINECHARACTERINDEX_UTF32);
+}
+
+long Editor::offsetFromPosition(long pos) const {
+    const int page = codePage();
+    if (page == 0)
+        return std::clamp(pos, 0L, length()); // a byte is a character
+    if (page != SC_CP_UTF8 || !characterIndexReady())
+        return send(SCI_COUNTCHARACTERS, 0, pos);
+    const long line = lineFromPosition(pos);
+    const long start = positionFromLine(line);
+    const long next = positionFromLine(line + 1);
+    // Back from the next line's start only from a character's first byte:
+    // the component counts a position within a character as its start.
+    const auto up = [](long p) { return static_cast<unsigned long>(p); };
+    const auto atCharacterStart = [&] {
+        return pos == next || send(SCI_POSITIONBEFORE, up(send(SCI_POSITIONAFTER, up(pos)))) == pos;
+    };
+    if (next - start > kLongLine && next - pos < pos - start && atCharacterStart())
+        return characterIndexAt(line + 1) - send(SCI_COUNTCHARACTERS, up(pos), next);
+    return characterIndexAt(line) + send(SCI_COUNTCHARACTERS, up(start), pos);
+}
+
+long Editor::positionFromOffset(long offset) const {
+    // In an 8-bit document the component answers this without counting.
+    if (codePage() != SC_CP_UTF8 || !characterIndexReady())
+        return send(SCI_POSITIONRELATIVE, 0, offset);
+    const long line = send(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset),
+                           SC_LINECHARACTERINDEX_UTF32);
+    const long first = characterIndexAt(line);
+    const long last = characterIndexAt(line + 1);
+    const long start = positionFromLine(line);
+    const long next = positionFromLine(line + 1);
+    if (next - start > kLongLine && last - offset < offset - first)
+        return send(SCI_POSITIONRELATIVE, static_cast<unsigned long>(next), offset - last);
+    return send(SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), offset - first);
+}
+
+void Editor::noteTextChange(long position, int type, long length) {
+    // Only the "about to" events come (the component's accessibility hook
+    // runs on the others), and an insertion's bytes are not given with them:
+    // a change is noted as it is about to happen, with the offset it starts
+    // at (which it does not move) and the text it removes, and told once it
+    // is made: at the next change, at the next update of the screen, or
+    // when control returns to the event loop, whichever comes first.
+    if (length <= 0)
+        return;
+    if (type & SC_MOD_BEFOREINSERT) {
+        if (pending_.removes && !pending_.inserts && pending_.position == position) {
+            pending_.inserts = length; // a replacement: told as one update
+        } else {
+            tellTextChange();
+            pending_ = {offsetFromPosition(position), position, length, {}, false};
+        }
+    } else if (type & SC_MOD_BEFOREDELETE) {
+        tellTextChange();
+        const std::string bytes = textRange(position, position + length);
+        pending_ = {offsetFromPosition(position), position, 0,
+                    textFromBytes(bytes.data(), static_cast<long>(bytes.size())), true};
+    } else {
+        return;
+    }
+    if (!tellQueued_) {
+        tellQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                tellQueued_ = false;
+                tellTextChange();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void Editor::tellTextChange() {
+    if (!pending_.removes && pending_.inserts == 0)
+        return;
+    const PendingChange change = std::move(pending_);
+    pending_ = {};
+    QString inserted;
+    if (change.inserts > 0) {
+        const std::string bytes = textRange(change.position, change.position + change.inserts);
+        inserted = textFromBytes(bytes.data(), static_cast<long>(bytes.size()));
+    }
+    const int offset = static_cast<int>(change.offset);
+    if (change.removes && change.inserts > 0) {
+        QAccessibleTextUpdateEvent event(this, offset, change.removed, inserted);
+        tell(&event);
+    } else if (change.removes) {
+        QAccessibleTextRemoveEvent event(this, offset, change.removed);
+        tell(&event);
+    } else {
+        QAccessibleTextInsertEvent event(this, offset, inserted);
+        tell(&event);
+    }
+}
+
+void Editor::tellCaretMove() {
+    const long offset = offsetFromPosition(currentPos());
+    if (offset == caretOffset_)
+        return;
+    caretOffset_ = offset;
+    QAccessibleTextCursorEvent event(this, static_cast<int>(offset));
+    tell(&event);
+}
+
+QString Editor::textFromBytes(const char* bytes, long count) const {
+    if (!bytes || count <= 0)
+        return {};
+    return codePage() == SC_CP_UTF8 ? QString::fromUtf8(bytes, count)
+                                    : QString::fromLatin1(bytes, count);
+}
+
+QByteArray Editor::bytesFromText(const QString& text) const {
+    return codePage() == SC_CP_UTF8 ? text.toUtf8() : text.toLatin1();
 }
 
 void Editor::setReportingTextChanges(bool on) {

@@ -1,11 +1,14 @@
 // One editing control: a typed face over the editing component's messages.
 #pragma once
 
+#include <QString>
 #include <Qsci/qsciscintillabase.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+class QAccessibleEvent;
 
 namespace q32 {
 
@@ -158,15 +161,40 @@ public:
     void setMarginWidth(int margin, long pixels) { send(SCI_SETMARGINWIDTHN, margin, pixels); }
     long marginWidth(int margin) const { return send(SCI_GETMARGINWIDTHN, margin); }
 
-    // Modification events. Text changes are left out of the mask unless an
-    // assistive technology listens: the component's accessibility hook counts
-    // characters from the start of the document on every change, which makes
-    // typing near the end of a large file cost time in proportion to its size.
-    // For the same reason editors answer a plain widget's accessibility
-    // interface while no assistive technology is active, and the component's
-    // full one while one is.
+    // Modification events. The component's own accessibility hook counts
+    // characters from the start of the document on every insertion and
+    // deletion that passes the mask, which makes typing near the end of a
+    // large file cost time in proportion to its size, so "inserted" and
+    // "deleted" never pass it. While an assistive technology is active the
+    // editor tells it of changes itself, from the "about to" events (see
+    // editor_accessible.h); with none active the mask stays empty unless a
+    // journal asks for them. Also keeps the character index (below) while an
+    // assistive technology is active.
     void updateModificationMask();
     static void updateAllModificationMasks();
+    // Whether an assistive technology listens, as the platform last said.
+    static bool assistiveTechnologyActive();
+    // Where the editors' accessibility events go: to the platform through
+    // QAccessible::updateAccessibility unless replaced, as by a test that
+    // listens where there is no platform bridge to tell (null restores it).
+    static void setAccessibilityEventSink(void (*sink)(QAccessibleEvent*));
+
+    // Character offsets, counted as the component's accessibility counts
+    // them: code points in a UTF-8 document (each byte of a broken sequence
+    // one), bytes in an 8-bit one. While an assistive technology is active
+    // the component keeps a per-line character index for the document, and a
+    // conversion costs a search among the lines and a count within one line;
+    // otherwise it counts from the start of the document.
+    long offsetFromPosition(long pos) const;
+    // The position `offset` characters into the document; 0 for an offset
+    // outside it, as the component answers.
+    long positionFromOffset(long offset) const;
+    // Whether conversions go through the character index.
+    bool characterIndexReady() const;
+    // Bytes of the document as text, and text as the document's bytes: UTF-8
+    // or Latin-1 as the document's code page says.
+    QString textFromBytes(const char* bytes, long count) const;
+    QByteArray bytesFromText(const QString& text) const;
     // One editor per document reports its insertions and deletions as they
     // are about to happen (for the recovery journal; an insertion's bytes
     // are read once they are in place); the others stay quiet.
@@ -191,10 +219,34 @@ public:
 private:
     // The width of "_" and `digits` nines in the line-number style.
     long lineNumberWidth(int digits) const;
+    // The offset of a line's first character, from the character index.
+    long characterIndexAt(long line) const;
+    // Takes or gives back this editor's share of the document's character
+    // index (the component counts the holders of each document's index).
+    void holdCharacterIndex(bool on);
+    // What an assistive technology hears of a change about to happen, of the
+    // change noted once it is made, and of a caret that has moved.
+    void noteTextChange(long position, int type, long length);
+    void tellTextChange();
+    void tellCaretMove();
+
+    // A change noted before it was made and not yet told: a removal, an
+    // insertion, or a removal and an insertion at one place.
+    struct PendingChange {
+        long offset = 0;
+        long position = 0;
+        long inserts = 0; // bytes
+        QString removed;
+        bool removes = false;
+    };
 
     int marginDigits_ = 0;
     bool reportingTextChanges_ = false;
     bool countingTextChanges_ = false;
+    bool holdsCharacterIndex_ = false;
+    long caretOffset_ = -1; // as last told, -1 before that
+    PendingChange pending_;
+    bool tellQueued_ = false;
 };
 
 // The character classes of the component, as the editor reports them.

@@ -1,9 +1,10 @@
-// The editor facade: which accessibility interface an editor answers, the
-// line-number margin fitting the document, and the room left for edits.
+// The editor facade: which accessibility interface an editor answers and what
+// the component keeps for it, the line-number margin fitting the document,
+// and the room left for edits.
 #include "platform/editor.h"
+#include "platform/editor_accessible.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,30 +19,63 @@
 namespace q32 {
 namespace {
 
-TEST(EditorFacade, FullAccessibilityOnlyWhileAnAssistiveTechnologyListens) {
-    ASSERT_FALSE(QAccessible::isActive());
+// An editor answers its own accessibility interface, whether or not an
+// assistive technology listens. What changes while one listens is what the
+// component is asked for: the document's character index is kept, and the
+// "about to" change events pass the mask, never the "inserted" and "deleted"
+// ones the component's own accessibility hook runs on.
+TEST(EditorFacade, OwnAccessibilityAndCharacterIndexWhileAnAssistiveTechnologyListens) {
+    using Sci = QsciScintillaBase;
+    const long told = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
+    const auto mask = [](const Editor& e) { return e.send(Sci::SCI_GETMODEVENTMASK); };
+    const auto indexed = [](const Editor& e) {
+        return (e.send(Sci::SCI_GETLINECHARACTERINDEX) & Sci::SC_LINECHARACTERINDEX_UTF32) != 0;
+    };
+    ASSERT_FALSE(Editor::assistiveTechnologyActive());
     Editor editor;
     editor.addText("int x;\n");
-    QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(&editor);
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->textInterface(), nullptr) << "nothing that counts characters";
-    EXPECT_EQ(plain->role(), QAccessible::EditableText);
-    EXPECT_EQ(editor.send(QsciScintillaBase::SCI_GETMODEVENTMASK), 0);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&editor);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_NE(dynamic_cast<EditorAccessible*>(iface), nullptr) << "ours, not the component's";
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    ASSERT_NE(iface->textInterface(), nullptr);
+    EXPECT_NE(iface->editableTextInterface(), nullptr);
+    EXPECT_EQ(iface->textInterface()->text(0, 3), "int");
+    EXPECT_EQ(mask(editor), 0);
+    EXPECT_FALSE(indexed(editor));
 
     QAccessible::setActive(true);
-    QAccessibleInterface* full = QAccessible::queryAccessibleInterface(&editor);
-    ASSERT_NE(full, nullptr);
-    ASSERT_NE(full->textInterface(), nullptr) << "the component's own interface is back";
-    EXPECT_EQ(full->textInterface()->text(0, 3), "int");
-    EXPECT_EQ(editor.send(QsciScintillaBase::SCI_GETMODEVENTMASK),
-              QsciScintillaBase::SC_MODEVENTMASKALL);
-    Editor later; // an editor made while one listens gets it too
-    ASSERT_NE(QAccessible::queryAccessibleInterface(&later), nullptr);
-    EXPECT_NE(QAccessible::queryAccessibleInterface(&later)->textInterface(), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&editor), iface) << "kept as it was";
+    EXPECT_EQ(iface->textInterface()->text(4, 5), "x");
+    EXPECT_EQ(mask(editor), told);
+    EXPECT_TRUE(indexed(editor));
+    Editor later; // made while one listens
+    EXPECT_EQ(mask(later), told);
+    EXPECT_TRUE(indexed(later));
+    EXPECT_NE(dynamic_cast<EditorAccessible*>(QAccessible::queryAccessibleInterface(&later)),
+              nullptr);
+    {
+        // Each view of a document holds a share of its index.
+        Editor view;
+        view.setDocPointer(editor.docPointer());
+        EXPECT_EQ(mask(view), told);
+        EXPECT_TRUE(indexed(view));
+    }
+    EXPECT_TRUE(indexed(editor)) << "the other view's share remains";
+    later.setReportingTextChanges(true);
 
     QAccessible::setActive(false);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(&editor)->textInterface(), nullptr);
-    EXPECT_EQ(editor.send(QsciScintillaBase::SCI_GETMODEVENTMASK), 0);
+    EXPECT_EQ(mask(editor), 0);
+    EXPECT_EQ(mask(later), told) << "the journal still asks";
+    EXPECT_FALSE(indexed(editor));
+    EXPECT_FALSE(indexed(later));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&editor), iface);
+    // Every share was given back once: the index comes back with the next
+    // assistive technology.
+    QAccessible::setActive(true);
+    EXPECT_TRUE(indexed(editor));
+    QAccessible::setActive(false);
+    EXPECT_FALSE(indexed(editor));
 }
 
 TEST(EditorFacade, LineNumberMarginFitsTheLargestLineNumber) {
