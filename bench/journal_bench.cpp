@@ -47,6 +47,9 @@ BigView& bigView() {
         b->view = q32::activeView();
         b->view->editor()->setFocus();
         QApplication::processEvents();
+        // Coloured to the end, as after a while in the editor.
+        while (b->view->editor()->colouringInBackground())
+            QApplication::processEvents();
         return b;
     }();
     return *shared;
