@@ -86,25 +86,46 @@ std::string requiredLiteral(std::string_view pattern) {
     return best;
 }
 
+namespace {
+
+// The lines that end in [from, to) of the bytes, to a line start: every LF,
+// and every CR not followed by LF (a CR LF pair ends one line).
+long lineEndsBetween(const char* text, long from, long to) {
+    long ends = 0;
+    for (long i = from; i < to; ++i) {
+        const char c = text[i];
+        ends += (c == '\n') | ((c == '\r') & (text[i + 1] != '\n'));
+    }
+    return ends;
+}
+
+// Up to this many bytes from the last line's end to a match's line, the
+// line's number is counted in the bytes; past it, asked of the editor.
+constexpr long kCountedLineGap = 4096;
+
+} // namespace
+
 void DocumentMatches::add(const Editor& editor, const char* text, long length, long start,
                           long end) {
-    // A match on the last line added, up to its end, stands on it without
-    // asking the editor.
-    bool sameLine = !lines_.empty() && start >= lines_.back().start && start <= lastLineEnd_;
-    long number = 0;
-    if (!sameLine) {
-        number = editor.lineFromPosition(start);
-        sameLine = !lines_.empty() && number == lines_.back().number;
-    }
-    if (!sameLine) {
-        // The line's bounds from its bytes: back to the line end before it,
-        // on to its own (CR, LF or CR LF; a match may start between CR and LF).
-        long at = start;
-        if (at > 0 && at < length && text[at] == '\n' && text[at - 1] == '\r')
-            --at;
+    // The line's bounds from its bytes: back to the line end before it, on
+    // to its own (CR, LF or CR LF; a match may start between CR and LF). A
+    // match on the last line added, up to its end, stands on it.
+    long at = start;
+    if (at > 0 && at < length && text[at] == '\n' && text[at - 1] == '\r')
+        --at;
+    if (lines_.empty() || at > lastLineEnd_) {
         long lineStart = at;
         while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r')
             --lineStart;
+        // Matches come in order: the line ends from the last line's own to
+        // this one are counted when they are near, else the editor is asked.
+        const long countFrom = lines_.empty() ? 0 : lastLineEnd_;
+        long number = 0;
+        if (lineStart - countFrom <= kCountedLineGap)
+            number = (lines_.empty() ? 0 : lines_.back().number) +
+                     lineEndsBetween(text, countFrom, lineStart);
+        else
+            number = editor.lineFromPosition(start);
         long lineEnd = at;
         while (lineEnd < length && text[lineEnd] != '\n' && text[lineEnd] != '\r')
             ++lineEnd;
@@ -263,14 +284,17 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
     // would: it may start within a line, where "^" and word boundaries read
     // differently; the lines after it are searched from their starts.
     bool fresh = true;
-    int sinceAsked = 0;
+    // The line last searched from its start, while `from` stays on it.
+    long knownStart = -1, knownEnd = -1;
+    long sinceAsked = 0; // bytes of lines matched since the progress box was asked
     while (from <= length) {
         const long lineEnd = lines.endOf(from);
         const bool lastLine = lineEnd >= length;
         // Lines cheap enough one by one may still add up: the progress box
-        // and its Cancel, as the guarded search has them, every few lines
-        // and before every long one.
-        if (++sinceAsked >= 8 || lineEnd - from > 256) {
+        // and its Cancel, as the guarded search has them, every few short
+        // lines (a few lines of the longest of them) and before every long one.
+        sinceAsked += lineEnd - from + 1;
+        if (sinceAsked >= 8 * 256 || lineEnd - from > 256) {
             sinceAsked = 0;
             if (!searchMayGoOn(static_cast<double>(from) / static_cast<double>(length + 1)))
                 return false;
@@ -285,7 +309,13 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
                 continue;
             }
         }
-        const long lineStart = fresh ? lines.startOf(from) : from;
+        // After a match the search goes on within its line: the line's
+        // start is known.
+        const long lineStart = !fresh                                     ? from
+                               : from >= knownStart && lineEnd == knownEnd ? knownStart
+                                                                           : lines.startOf(from);
+        knownStart = lineStart;
+        knownEnd = lineEnd;
         long start = -1, end = -1;
         LineRegex::Result result = LineRegex::Result::AskEditor;
         if ((ascii || findNonAscii(bytes, lineStart, lineEnd) == lineEnd) &&
