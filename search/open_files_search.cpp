@@ -6,10 +6,15 @@
 #include "search/phrase_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cctype>
 #include <functional>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace q32 {
 namespace {
@@ -26,6 +31,39 @@ bool isWordRange(const Editor& editor, long start, long end) {
 bool isByteSearchable(const SearchPhrase& phrase) {
     return (phrase.flags & Sci::SCFIND_REGEXP) == 0 && (phrase.flags & Sci::SCFIND_MATCHCASE) != 0 &&
            (static_cast<unsigned char>(phrase.text.front()) & 0xC0) != 0x80;
+}
+
+// The first place of `phrase` (two bytes or more) in [from, to) of `bytes`,
+// or null. Where both its first and its last byte stand, 16 places at a
+// time, the rest is compared; a phrase found often costs little more than
+// one found seldom.
+const char* findBytes(const char* bytes, long from, long to, std::string_view phrase) {
+    const std::size_t n = phrase.size();
+    long at = from;
+#if defined(__SSE2__)
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi8(phrase.front());
+        const __m128i last = _mm_set1_epi8(phrase.back());
+        const long lastBlock = to - static_cast<long>(n) + 1 - 16; // the last place a block starts
+        for (; at <= lastBlock; at += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            const __m128i b =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            while (mask) {
+                const long pos = at + std::countr_zero(mask);
+                if (std::memcmp(bytes + pos + 1, phrase.data() + 1, n - 2) == 0)
+                    return bytes + pos;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    if (at + static_cast<long>(n) > to)
+        return nullptr;
+    return static_cast<const char*>(
+        memmem(bytes + at, static_cast<std::size_t>(to - at), phrase.data(), n));
 }
 
 bool isCaseBlindSearchable(const SearchPhrase& phrase) {
@@ -88,11 +126,30 @@ std::string requiredLiteral(std::string_view pattern) {
 
 namespace {
 
+// The bytes of `word` that are zero.
+int zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    // The top bit of each byte that is zero, moved to the bottom and summed
+    // in the top byte.
+    const std::uint64_t high = ~(((word & kLow7) + kLow7) | word | kLow7);
+    return static_cast<int>(((high >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
 // The lines that end in [from, to) of the bytes, to a line start: every LF,
 // and every CR not followed by LF (a CR LF pair ends one line).
 long lineEndsBetween(const char* text, long from, long to) {
     long ends = 0;
-    for (long i = from; i < to; ++i) {
+    long i = from;
+    if (!std::memchr(text + from, '\r', static_cast<std::size_t>(to - from))) {
+        // LF alone, 8 bytes at a time.
+        constexpr std::uint64_t kLF = 0x0A0A0A0A0A0A0A0AULL;
+        for (; i + 8 <= to; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            ends += zeroBytes(word ^ kLF);
+        }
+    }
+    for (; i < to; ++i) {
         const char c = text[i];
         ends += (c == '\n') | ((c == '\r') & (text[i + 1] != '\n'));
     }
@@ -101,7 +158,7 @@ long lineEndsBetween(const char* text, long from, long to) {
 
 // Up to this many bytes from the last line's end to a match's line, the
 // line's number is counted in the bytes; past it, asked of the editor.
-constexpr long kCountedLineGap = 4096;
+constexpr long kCountedLineGap = 512;
 
 } // namespace
 
@@ -207,6 +264,69 @@ int commonness(char c) {
     return 3;
 }
 
+// Finds the next byte of a set: a set of a few runs of bytes 16 places at
+// a time, any other a byte at a time.
+class ByteSetScanner {
+public:
+    explicit ByteSetScanner(const bool in[256]) {
+        std::copy(in, in + 256, in_);
+        for (int c = 0; c < 256;) {
+            if (!in_[c]) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            while (last + 1 < 256 && in_[last + 1])
+                ++last;
+            if (runs_ < kRuns) {
+                low_[runs_] = static_cast<unsigned char>(c);
+                width_[runs_] = static_cast<unsigned char>(last - c);
+            }
+            ++runs_;
+            c = last + 1;
+        }
+    }
+
+    // The first place in [from, to) of a byte of the set, or `to`.
+    long next(const char* bytes, long from, long to) const {
+        long at = from;
+#if defined(__SSE2__)
+        if (runs_ <= kRuns) {
+            __m128i low[kRuns], width[kRuns];
+            for (int r = 0; r < runs_; ++r) {
+                low[r] = _mm_set1_epi8(static_cast<char>(low_[r]));
+                width[r] = _mm_set1_epi8(static_cast<char>(width_[r]));
+            }
+            const __m128i zero = _mm_setzero_si128();
+            for (; at + 16 <= to; at += 16) {
+                const __m128i block =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+                __m128i hit = zero;
+                for (int r = 0; r < runs_; ++r) {
+                    // In the run when its distance from the run's first byte,
+                    // taken as unsigned, is no more than the run's width.
+                    const __m128i past = _mm_subs_epu8(_mm_sub_epi8(block, low[r]), width[r]);
+                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(past, zero));
+                }
+                const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+                if (mask)
+                    return at + std::countr_zero(mask);
+            }
+        }
+#endif
+        while (at < to && !in_[static_cast<unsigned char>(bytes[at])])
+            ++at;
+        return at;
+    }
+
+private:
+    static constexpr int kRuns = 4;
+    bool in_[256];
+    int runs_ = 0;
+    unsigned char low_[kRuns] = {};
+    unsigned char width_[kRuns] = {};
+};
+
 // A regular expression the matcher reads: Find Next's walk, made here line
 // by line as the editor's search makes it (see LineRegex), and the lines the
 // matcher leaves to the editor searched by the editor, guarded.
@@ -264,6 +384,32 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
         return literalAt;
     };
 
+    // Without such a text, the bytes a match starts with, when they are
+    // plain: the lines without one are passed over. (A byte 0 may be
+    // read past a line's end; the engine's reading of letters without Match
+    // case, and of other bytes, is left to the lines searched.)
+    std::optional<ByteSetScanner> starts;
+    if (required.empty() && !regex.anchoredAtStart()) {
+        bool startBytes[256];
+        if (regex.startBytes(startBytes) && !startBytes[0] &&
+            std::none_of(startBytes + 0x80, startBytes + 256, [](bool b) { return b; })) {
+            bool letters = false;
+            for (int c = 'A'; c <= 'Z'; ++c)
+                letters = letters || startBytes[c] || startBytes[c + ('a' - 'A')];
+            // No match starts at a line's end characters.
+            startBytes[static_cast<unsigned char>('\r')] = false;
+            startBytes[static_cast<unsigned char>('\n')] = false;
+            if (matchCase || !letters)
+                starts.emplace(startBytes);
+        }
+    }
+    long startAt = -1; // the next byte a match may start with, at or after `from`, when known
+    auto nextStart = [&](long from) {
+        if (startAt < from)
+            startAt = starts->next(bytes, from, length);
+        return startAt;
+    };
+
     // The longest line the matcher takes: a longer one goes to the editor's
     // guarded search, as costly.
     long cheapUpTo = 1L << 30;
@@ -299,8 +445,8 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
             if (!searchMayGoOn(static_cast<double>(from) / static_cast<double>(length + 1)))
                 return false;
         }
-        if (!required.empty()) {
-            const long at = nextLiteral(from);
+        if (!required.empty() || starts) {
+            const long at = starts ? nextStart(from) : nextLiteral(from);
             if (at >= length)
                 break;
             if (at >= lineEnd) {
@@ -373,8 +519,7 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
         const char* bytes = editor.characterPointer();
         long from = 0;
         while (from + n <= length) {
-            const void* hit = memmem(bytes + from, static_cast<std::size_t>(length - from),
-                                     phrase.text.data(), phrase.text.size());
+            const char* hit = findBytes(bytes, from, length, phrase.text);
             if (!hit)
                 break;
             const long pos = static_cast<const char*>(hit) - bytes;
