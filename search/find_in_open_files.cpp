@@ -44,8 +44,10 @@ using Sci = QsciScintillaBase;
 constexpr int kFindFieldCharacters = 245;
 // While a search runs, the list is brought up to date this often.
 constexpr int kEventsEveryMs = 40;
-// and told of new rows at least this often.
+// and told of new rows, once it is full, when they have grown by half
+// after this long, or after the longer while.
 constexpr int kPublishEveryMs = 400;
+constexpr int kPublishAnywayMs = 2000;
 
 QPointer<ResultsPanel> panel;
 
@@ -409,6 +411,9 @@ void ResultsPanel::advance(int done) {
 
 void ResultsPanel::finish(bool stopped) {
     model_.publish();
+    // Laid out before a row is made current: the view's pass over every row
+    // is quicker while no row is held by the selection.
+    list_->doItemsLayout();
     running_ = false;
     stopped_ = stopped;
     progress_->hide();
@@ -576,12 +581,18 @@ void findInOpenFiles() {
         if ((added && !anyShown) || sinceEvents.elapsed() >= kEventsEveryMs) {
             anyShown = anyShown || added;
             // The view lays out all its rows again for every batch it is
-            // told of: it is told when the new rows are as many as those it
-            // has, or after a while, so that a search with very many
-            // matches does not spend its time there.
+            // told of: it is told at once while its rows do not fill it,
+            // then when the new rows are as many as those it has and a
+            // while has gone by, or a longer while, so that a search with
+            // very many matches does not spend its time there.
             ResultsModel& model = results->model();
-            if (model.unpublishedRows() >= model.rowCount() ||
-                sincePublished.elapsed() >= kPublishEveryMs) {
+            const int fills = results->list()->viewport()->height() /
+                                  std::max(1, results->list()->sizeHintForRow(0)) +
+                              1;
+            const qint64 since = sincePublished.elapsed();
+            if (model.rowCount() < fills ||
+                (model.unpublishedRows() >= model.rowCount() && since >= kPublishEveryMs) ||
+                since >= kPublishAnywayMs) {
                 model.publish();
                 sincePublished.restart();
             }
