@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -47,8 +47,7 @@ const char* findBytes(const char* bytes, long from, long to, std::string_view ph
         const long lastBlock = to - static_cast<long>(n) + 1 - 16; // the last place a block starts
         for (; at <= lastBlock; at += 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-            const __m128i b =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
             auto mask = static_cast<unsigned>(_mm_movemask_epi8(
                 _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
             while (mask) {
@@ -299,8 +298,7 @@ public:
             }
             const __m128i zero = _mm_setzero_si128();
             for (; at + 16 <= to; at += 16) {
-                const __m128i block =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
                 __m128i hit = zero;
                 for (int r = 0; r < runs_; ++r) {
                     // In the run when its distance from the run's first byte,
@@ -457,7 +455,7 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
         }
         // After a match the search goes on within its line: the line's
         // start is known.
-        const long lineStart = !fresh                                     ? from
+        const long lineStart = !fresh                                      ? from
                                : from >= knownStart && lineEnd == knownEnd ? knownStart
                                                                            : lines.startOf(from);
         knownStart = lineStart;

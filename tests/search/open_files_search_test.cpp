@@ -212,15 +212,15 @@ TEST(OpenFilesSearch, LinesCountedBetweenMatchesAreTheEditorsOverEveryLineEnd) {
         const char* phrase;
         int flags;
     } cases[] = {
-        {"e", kCase},                // matches on nearly every line
-        {"include", kCase},          // gaps both near and far
-        {"Copyright", 0},            // far apart
-        {"\n", kCase},              // a match between CR and LF
-        {"[0-9]+", kRe | kCase},     // passes over lines without a digit
+        {"e", kCase},            // matches on nearly every line
+        {"include", kCase},      // gaps both near and far
+        {"Copyright", 0},        // far apart
+        {"\n", kCase},           // a match between CR and LF
+        {"[0-9]+", kRe | kCase}, // passes over lines without a digit
         {"[A-Z][a-z_]", kRe | kCase},
-        {"[^a-z ]", kRe | kCase},    // line end characters in the set
-        {"[0-9]", kRe},              // without Match case
-        {"$", kRe | kCase},          // empty matches at every line's end
+        {"[^a-z ]", kRe | kCase}, // line end characters in the set
+        {"[0-9]", kRe},           // without Match case
+        {"$", kRe | kCase},       // empty matches at every line's end
     };
     for (int kind = 0; kind < 4; ++kind) {
         for (std::size_t f = 0; f < sources.size(); ++f) {
