@@ -34,25 +34,28 @@ bool isByteSearchable(const SearchPhrase& phrase) {
 }
 
 // The first place of `phrase` (two bytes or more) in [from, to) of `bytes`,
-// or null. Where both its first and its last byte stand, 16 places at a
-// time, the rest is compared; a phrase found often costs little more than
-// one found seldom.
-const char* findBytes(const char* bytes, long from, long to, std::string_view phrase) {
+// or null. Where both its bytes at `one` and `two` (by default its first
+// and its last) stand, 16 places at a time, the whole is compared; a phrase
+// found often costs little more than one found seldom.
+const char* findBytes(const char* bytes, long from, long to, std::string_view phrase,
+                      std::size_t one = 0, std::size_t two = std::string_view::npos) {
     const std::size_t n = phrase.size();
+    if (two == std::string_view::npos)
+        two = n - 1;
     long at = from;
 #if defined(__SSE2__)
-    if (n >= 2) {
-        const __m128i first = _mm_set1_epi8(phrase.front());
-        const __m128i last = _mm_set1_epi8(phrase.back());
+    if (n >= 2 && one != two) {
+        const __m128i first = _mm_set1_epi8(phrase[one]);
+        const __m128i last = _mm_set1_epi8(phrase[two]);
         const long lastBlock = to - static_cast<long>(n) + 1 - 16; // the last place a block starts
         for (; at <= lastBlock; at += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + one));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + two));
             auto mask = static_cast<unsigned>(_mm_movemask_epi8(
                 _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
             while (mask) {
                 const long pos = at + std::countr_zero(mask);
-                if (std::memcmp(bytes + pos + 1, phrase.data() + 1, n - 2) == 0)
+                if (std::memcmp(bytes + pos, phrase.data(), n) == 0)
                     return bytes + pos;
                 mask &= mask - 1;
             }
@@ -354,7 +357,16 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
         if (literalAt >= from)
             return literalAt;
         literalAt = length;
-        if (matchCase) {
+        if (matchCase && required.size() >= 2 && commonness(required[rareAt]) > 3) {
+            // Without a rare byte: its two rarest bytes, then the rest.
+            std::size_t other = rareAt == 0 ? 1 : 0;
+            for (std::size_t i = 0; i < required.size(); ++i)
+                if (i != rareAt && commonness(required[i]) < commonness(required[other]))
+                    other = i;
+            const char* hit = findBytes(bytes, from, length, required, std::min(rareAt, other),
+                                        std::max(rareAt, other));
+            literalAt = hit ? hit - bytes : length;
+        } else if (matchCase) {
             // Its rarest byte, then the rest.
             const long last = length - static_cast<long>(required.size());
             for (long at = from; at <= last; ++at) {
