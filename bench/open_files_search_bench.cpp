@@ -16,7 +16,8 @@
 //
 // Cases: Plain (Match case), WholeWord (Match case, whole word), CaseBlind,
 // Regexp (the component's syntax; a phrase rg reads the same way), Many, a
-// phrase with about 100,000 matches, and more regular expressions:
+// phrase with about 100,000 matches, ManyBlind, the same without Match case,
+// and more regular expressions:
 // RegexpBlind (case-blind), RegexpClass (no text every match holds) and
 // RegexpStruct (a repeat in the middle).
 #include "qt_main.h"
@@ -79,6 +80,7 @@ const Case kWholeWord{"int", Sci::SCFIND_MATCHCASE | Sci::SCFIND_WHOLEWORD, {"-F
 const Case kCaseBlind{"error", 0, {"-F", "-i"}};
 const Case kRegexp{"^#define [A-Z_]+", Sci::SCFIND_REGEXP | Sci::SCFIND_MATCHCASE, {"-s"}};
 const Case kMany{"const", Sci::SCFIND_MATCHCASE, {"-F", "-s"}};
+const Case kManyBlind{"const", 0, {"-F", "-i"}};
 // More regular expressions: case-blind, without a text every match holds,
 // and one with a repeat in the middle.
 const Case kRegexpBlind{"^#define [a-z_]+", Sci::SCFIND_REGEXP, {"-i"}};
@@ -229,6 +231,9 @@ void BM_Search(benchmark::State& state, const Case& c) {
         ->UseRealTime();                                                                     \
     BENCHMARK_CAPTURE(name, Regexp, kRegexp)->Unit(benchmark::kMillisecond)->UseRealTime();  \
     BENCHMARK_CAPTURE(name, Many, kMany)->Unit(benchmark::kMillisecond)->UseRealTime();   \
+    BENCHMARK_CAPTURE(name, ManyBlind, kManyBlind)                                           \
+        ->Unit(benchmark::kMillisecond)                                                      \
+        ->UseRealTime();                                                                     \
     BENCHMARK_CAPTURE(name, RegexpBlind, kRegexpBlind)                                       \
         ->Unit(benchmark::kMillisecond)                                                      \
         ->UseRealTime();                                                                     \

@@ -44,6 +44,10 @@ using Sci = QsciScintillaBase;
 constexpr int kFindFieldCharacters = 245;
 // While a search runs, the list is brought up to date this often.
 constexpr int kEventsEveryMs = 40;
+// and told of new rows, once it is full, when they have grown by half
+// after this long, or after the longer while.
+constexpr int kPublishEveryMs = 400;
+constexpr int kPublishAnywayMs = 2000;
 
 QPointer<ResultsPanel> panel;
 
@@ -232,6 +236,14 @@ int ResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
 }
 
+QModelIndex ResultsModel::index(int row, int column, const QModelIndex& parent) const {
+    // The view asks for every row's index as it lays the rows out: made
+    // without the base class's round of virtual calls.
+    if (row < 0 || row >= rows_ || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, 0);
+}
+
 ResultsModel::Place ResultsModel::placeOf(int row) const {
     if (row < 0 || row >= rows_)
         return {};
@@ -292,24 +304,32 @@ void ResultsModel::clear() {
     files_.clear();
     firstRow_.clear();
     rows_ = 0;
+    allRows_ = 0;
     matchCount_ = 0;
     endResetModel();
 }
 
 void ResultsModel::append(FileResults file) {
-    const int added = 1 + static_cast<int>(file.matches.size());
-    beginInsertRows(QModelIndex(), rows_, rows_ + added - 1);
-    firstRow_.push_back(rows_);
-    rows_ += added;
+    firstRow_.push_back(allRows_);
+    allRows_ += 1 + static_cast<int>(file.matches.size());
     matchCount_ += file.matches.size();
     files_.push_back(std::move(file));
+}
+
+void ResultsModel::publish() {
+    if (allRows_ == rows_)
+        return;
+    beginInsertRows(QModelIndex(), rows_, allRows_ - 1);
+    rows_ = allRows_;
     endInsertRows();
 }
 
 void ResultsModel::fileChanged(int file) {
     const int first = firstRow_[static_cast<std::size_t>(file)];
-    const int last = first + static_cast<int>(files_[static_cast<std::size_t>(file)].matches.size());
-    emit dataChanged(index(first), index(last));
+    const int last = std::min(
+        rows_ - 1, first + static_cast<int>(files_[static_cast<std::size_t>(file)].matches.size()));
+    if (first <= last)
+        emit dataChanged(index(first), index(last));
 }
 
 // ---- The panel
@@ -390,6 +410,10 @@ void ResultsPanel::advance(int done) {
 }
 
 void ResultsPanel::finish(bool stopped) {
+    model_.publish();
+    // Laid out before a row is made current: the view's pass over every row
+    // is quicker while no row is held by the selection.
+    list_->doItemsLayout();
     running_ = false;
     stopped_ = stopped;
     progress_->hide();
@@ -519,8 +543,9 @@ void findInOpenFiles() {
     results->setSearched(phrase);
     results->begin(searchState.findText, static_cast<int>(documents.size()));
 
-    QElapsedTimer sinceEvents;
+    QElapsedTimer sinceEvents, sincePublished;
     sinceEvents.start();
+    sincePublished.start();
     bool stopped = false;
     bool anyShown = false;
     int done = 0;
@@ -555,6 +580,22 @@ void findInOpenFiles() {
         // The list catches up now and then, and at once with its first rows.
         if ((added && !anyShown) || sinceEvents.elapsed() >= kEventsEveryMs) {
             anyShown = anyShown || added;
+            // The view lays out all its rows again for every batch it is
+            // told of: it is told at once while its rows do not fill it,
+            // then when the new rows are as many as those it has and a
+            // while has gone by, or a longer while, so that a search with
+            // very many matches does not spend its time there.
+            ResultsModel& model = results->model();
+            const int fills = results->list()->viewport()->height() /
+                                  std::max(1, results->list()->sizeHintForRow(0)) +
+                              1;
+            const qint64 since = sincePublished.elapsed();
+            if (model.rowCount() < fills ||
+                (model.unpublishedRows() >= model.rowCount() && since >= kPublishEveryMs) ||
+                since >= kPublishAnywayMs) {
+                model.publish();
+                sincePublished.restart();
+            }
             results->advance(done);
             QApplication::processEvents();
             sinceEvents.restart();

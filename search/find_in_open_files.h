@@ -68,10 +68,17 @@ public:
     enum Role { MatchSpanRole = Qt::UserRole + 1, StaleRole, HeadingRole };
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     void clear();
+    // Adds a file's rows; the view learns of them at the next publish().
     void append(FileResults file);
+    // Tells the view of every row appended since the last time, at once.
+    void publish();
+    // Rows appended and not yet published.
+    int unpublishedRows() const { return allRows_ - rows_; }
     // The file and match of a row; match -1 for a file's heading.
     struct Place {
         int file = -1;
@@ -86,7 +93,8 @@ public:
 private:
     std::vector<FileResults> files_;
     std::vector<int> firstRow_; // each file's heading
-    int rows_ = 0;
+    int rows_ = 0;              // the rows the view knows of
+    int allRows_ = 0;           // and those appended since
     std::size_t matchCount_ = 0;
 };
 

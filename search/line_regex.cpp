@@ -296,6 +296,23 @@ bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char
     return true;
 }
 
+bool LineRegex::startBytes(bool bytes[256]) const {
+    if (ops_.empty() || ops_.front().repeat != Once)
+        return false;
+    const Op& first = ops_.front();
+    if (first.kind == Chr) {
+        std::fill(bytes, bytes + 256, false);
+        bytes[first.byte] = true;
+        return true;
+    }
+    if (first.kind == Ccl) {
+        for (int c = 0; c < 256; ++c)
+            bytes[c] = sets_[first.set].has(static_cast<unsigned char>(c));
+        return true;
+    }
+    return false;
+}
+
 LineRegex::BoundaryStart LineRegex::boundaryStart() {
     // "\<b" in "ab" from the "b" on: a word starts there only if the line
     // is taken to start there.

@@ -46,6 +46,10 @@ public:
     // Whether the expression starts with "^": it matches only at a line's
     // start.
     bool anchoredAtStart() const { return !ops_.empty() && ops_.front().kind == Bol; }
+    // The bytes a match may start with, when the expression starts with a
+    // character or a bracket expression that stands there once: true for
+    // each such byte. False when a match may start anywhere.
+    bool startBytes(bool bytes[256]) const;
     // The number of repeats: the engine's worst case on a line grows with it.
     int repeats() const { return repeats_; }
 

@@ -6,10 +6,15 @@
 #include "search/phrase_scan.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace q32 {
 namespace {
@@ -26,6 +31,41 @@ bool isWordRange(const Editor& editor, long start, long end) {
 bool isByteSearchable(const SearchPhrase& phrase) {
     return (phrase.flags & Sci::SCFIND_REGEXP) == 0 && (phrase.flags & Sci::SCFIND_MATCHCASE) != 0 &&
            (static_cast<unsigned char>(phrase.text.front()) & 0xC0) != 0x80;
+}
+
+// The first place of `phrase` (two bytes or more) in [from, to) of `bytes`,
+// or null. Where both its bytes at `one` and `two` (by default its first
+// and its last) stand, 16 places at a time, the whole is compared; a phrase
+// found often costs little more than one found seldom.
+const char* findBytes(const char* bytes, long from, long to, std::string_view phrase,
+                      std::size_t one = 0, std::size_t two = std::string_view::npos) {
+    const std::size_t n = phrase.size();
+    if (two == std::string_view::npos)
+        two = n - 1;
+    long at = from;
+#if defined(__SSE2__)
+    if (n >= 2 && one != two) {
+        const __m128i first = _mm_set1_epi8(phrase[one]);
+        const __m128i last = _mm_set1_epi8(phrase[two]);
+        const long lastBlock = to - static_cast<long>(n) + 1 - 16; // the last place a block starts
+        for (; at <= lastBlock; at += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + one));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + two));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            while (mask) {
+                const long pos = at + std::countr_zero(mask);
+                if (std::memcmp(bytes + pos, phrase.data(), n) == 0)
+                    return bytes + pos;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    if (at + static_cast<long>(n) > to)
+        return nullptr;
+    return static_cast<const char*>(
+        memmem(bytes + at, static_cast<std::size_t>(to - at), phrase.data(), n));
 }
 
 bool isCaseBlindSearchable(const SearchPhrase& phrase) {
@@ -86,25 +126,65 @@ std::string requiredLiteral(std::string_view pattern) {
     return best;
 }
 
+namespace {
+
+// The bytes of `word` that are zero.
+int zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    // The top bit of each byte that is zero, moved to the bottom and summed
+    // in the top byte.
+    const std::uint64_t high = ~(((word & kLow7) + kLow7) | word | kLow7);
+    return static_cast<int>(((high >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+// The lines that end in [from, to) of the bytes, to a line start: every LF,
+// and every CR not followed by LF (a CR LF pair ends one line).
+long lineEndsBetween(const char* text, long from, long to) {
+    long ends = 0;
+    long i = from;
+    if (!std::memchr(text + from, '\r', static_cast<std::size_t>(to - from))) {
+        // LF alone, 8 bytes at a time.
+        constexpr std::uint64_t kLF = 0x0A0A0A0A0A0A0A0AULL;
+        for (; i + 8 <= to; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            ends += zeroBytes(word ^ kLF);
+        }
+    }
+    for (; i < to; ++i) {
+        const char c = text[i];
+        ends += (c == '\n') | ((c == '\r') & (text[i + 1] != '\n'));
+    }
+    return ends;
+}
+
+// Up to this many bytes from the last line's end to a match's line, the
+// line's number is counted in the bytes; past it, asked of the editor.
+constexpr long kCountedLineGap = 512;
+
+} // namespace
+
 void DocumentMatches::add(const Editor& editor, const char* text, long length, long start,
                           long end) {
-    // A match on the last line added, up to its end, stands on it without
-    // asking the editor.
-    bool sameLine = !lines_.empty() && start >= lines_.back().start && start <= lastLineEnd_;
-    long number = 0;
-    if (!sameLine) {
-        number = editor.lineFromPosition(start);
-        sameLine = !lines_.empty() && number == lines_.back().number;
-    }
-    if (!sameLine) {
-        // The line's bounds from its bytes: back to the line end before it,
-        // on to its own (CR, LF or CR LF; a match may start between CR and LF).
-        long at = start;
-        if (at > 0 && at < length && text[at] == '\n' && text[at - 1] == '\r')
-            --at;
+    // The line's bounds from its bytes: back to the line end before it, on
+    // to its own (CR, LF or CR LF; a match may start between CR and LF). A
+    // match on the last line added, up to its end, stands on it.
+    long at = start;
+    if (at > 0 && at < length && text[at] == '\n' && text[at - 1] == '\r')
+        --at;
+    if (lines_.empty() || at > lastLineEnd_) {
         long lineStart = at;
         while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r')
             --lineStart;
+        // Matches come in order: the line ends from the last line's own to
+        // this one are counted when they are near, else the editor is asked.
+        const long countFrom = lines_.empty() ? 0 : lastLineEnd_;
+        long number = 0;
+        if (lineStart - countFrom <= kCountedLineGap)
+            number = (lines_.empty() ? 0 : lines_.back().number) +
+                     lineEndsBetween(text, countFrom, lineStart);
+        else
+            number = editor.lineFromPosition(start);
         long lineEnd = at;
         while (lineEnd < length && text[lineEnd] != '\n' && text[lineEnd] != '\r')
             ++lineEnd;
@@ -186,6 +266,68 @@ int commonness(char c) {
     return 3;
 }
 
+// Finds the next byte of a set: a set of a few runs of bytes 16 places at
+// a time, any other a byte at a time.
+class ByteSetScanner {
+public:
+    explicit ByteSetScanner(const bool in[256]) {
+        std::copy(in, in + 256, in_);
+        for (int c = 0; c < 256;) {
+            if (!in_[c]) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            while (last + 1 < 256 && in_[last + 1])
+                ++last;
+            if (runs_ < kRuns) {
+                low_[runs_] = static_cast<unsigned char>(c);
+                width_[runs_] = static_cast<unsigned char>(last - c);
+            }
+            ++runs_;
+            c = last + 1;
+        }
+    }
+
+    // The first place in [from, to) of a byte of the set, or `to`.
+    long next(const char* bytes, long from, long to) const {
+        long at = from;
+#if defined(__SSE2__)
+        if (runs_ <= kRuns) {
+            __m128i low[kRuns], width[kRuns];
+            for (int r = 0; r < runs_; ++r) {
+                low[r] = _mm_set1_epi8(static_cast<char>(low_[r]));
+                width[r] = _mm_set1_epi8(static_cast<char>(width_[r]));
+            }
+            const __m128i zero = _mm_setzero_si128();
+            for (; at + 16 <= to; at += 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+                __m128i hit = zero;
+                for (int r = 0; r < runs_; ++r) {
+                    // In the run when its distance from the run's first byte,
+                    // taken as unsigned, is no more than the run's width.
+                    const __m128i past = _mm_subs_epu8(_mm_sub_epi8(block, low[r]), width[r]);
+                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(past, zero));
+                }
+                const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+                if (mask)
+                    return at + std::countr_zero(mask);
+            }
+        }
+#endif
+        while (at < to && !in_[static_cast<unsigned char>(bytes[at])])
+            ++at;
+        return at;
+    }
+
+private:
+    static constexpr int kRuns = 4;
+    bool in_[256];
+    int runs_ = 0;
+    unsigned char low_[kRuns] = {};
+    unsigned char width_[kRuns] = {};
+};
+
 // A regular expression the matcher reads: Find Next's walk, made here line
 // by line as the editor's search makes it (see LineRegex), and the lines the
 // matcher leaves to the editor searched by the editor, guarded.
@@ -215,7 +357,16 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
         if (literalAt >= from)
             return literalAt;
         literalAt = length;
-        if (matchCase) {
+        if (matchCase && required.size() >= 2 && commonness(required[rareAt]) > 3) {
+            // Without a rare byte: its two rarest bytes, then the rest.
+            std::size_t other = rareAt == 0 ? 1 : 0;
+            for (std::size_t i = 0; i < required.size(); ++i)
+                if (i != rareAt && commonness(required[i]) < commonness(required[other]))
+                    other = i;
+            const char* hit = findBytes(bytes, from, length, required, std::min(rareAt, other),
+                                        std::max(rareAt, other));
+            literalAt = hit ? hit - bytes : length;
+        } else if (matchCase) {
             // Its rarest byte, then the rest.
             const long last = length - static_cast<long>(required.size());
             for (long at = from; at <= last; ++at) {
@@ -243,6 +394,32 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
         return literalAt;
     };
 
+    // Without such a text, the bytes a match starts with, when they are
+    // plain: the lines without one are passed over. (A byte 0 may be
+    // read past a line's end; the engine's reading of letters without Match
+    // case, and of other bytes, is left to the lines searched.)
+    std::optional<ByteSetScanner> starts;
+    if (required.empty() && !regex.anchoredAtStart()) {
+        bool startBytes[256];
+        if (regex.startBytes(startBytes) && !startBytes[0] &&
+            std::none_of(startBytes + 0x80, startBytes + 256, [](bool b) { return b; })) {
+            bool letters = false;
+            for (int c = 'A'; c <= 'Z'; ++c)
+                letters = letters || startBytes[c] || startBytes[c + ('a' - 'A')];
+            // No match starts at a line's end characters.
+            startBytes[static_cast<unsigned char>('\r')] = false;
+            startBytes[static_cast<unsigned char>('\n')] = false;
+            if (matchCase || !letters)
+                starts.emplace(startBytes);
+        }
+    }
+    long startAt = -1; // the next byte a match may start with, at or after `from`, when known
+    auto nextStart = [&](long from) {
+        if (startAt < from)
+            startAt = starts->next(bytes, from, length);
+        return startAt;
+    };
+
     // The longest line the matcher takes: a longer one goes to the editor's
     // guarded search, as costly.
     long cheapUpTo = 1L << 30;
@@ -263,20 +440,23 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
     // would: it may start within a line, where "^" and word boundaries read
     // differently; the lines after it are searched from their starts.
     bool fresh = true;
-    int sinceAsked = 0;
+    // The line last searched from its start, while `from` stays on it.
+    long knownStart = -1, knownEnd = -1;
+    long sinceAsked = 0; // bytes of lines matched since the progress box was asked
     while (from <= length) {
         const long lineEnd = lines.endOf(from);
         const bool lastLine = lineEnd >= length;
         // Lines cheap enough one by one may still add up: the progress box
-        // and its Cancel, as the guarded search has them, every few lines
-        // and before every long one.
-        if (++sinceAsked >= 8 || lineEnd - from > 256) {
+        // and its Cancel, as the guarded search has them, every few short
+        // lines (a few lines of the longest of them) and before every long one.
+        sinceAsked += lineEnd - from + 1;
+        if (sinceAsked >= 8 * 256 || lineEnd - from > 256) {
             sinceAsked = 0;
             if (!searchMayGoOn(static_cast<double>(from) / static_cast<double>(length + 1)))
                 return false;
         }
-        if (!required.empty()) {
-            const long at = nextLiteral(from);
+        if (!required.empty() || starts) {
+            const long at = starts ? nextStart(from) : nextLiteral(from);
             if (at >= length)
                 break;
             if (at >= lineEnd) {
@@ -285,7 +465,13 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
                 continue;
             }
         }
-        const long lineStart = fresh ? lines.startOf(from) : from;
+        // After a match the search goes on within its line: the line's
+        // start is known.
+        const long lineStart = !fresh                                      ? from
+                               : from >= knownStart && lineEnd == knownEnd ? knownStart
+                                                                           : lines.startOf(from);
+        knownStart = lineStart;
+        knownEnd = lineEnd;
         long start = -1, end = -1;
         LineRegex::Result result = LineRegex::Result::AskEditor;
         if ((ascii || findNonAscii(bytes, lineStart, lineEnd) == lineEnd) &&
@@ -343,8 +529,7 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
         const char* bytes = editor.characterPointer();
         long from = 0;
         while (from + n <= length) {
-            const void* hit = memmem(bytes + from, static_cast<std::size_t>(length - from),
-                                     phrase.text.data(), phrase.text.size());
+            const char* hit = findBytes(bytes, from, length, phrase.text);
             if (!hit)
                 break;
             const long pos = static_cast<const char*>(hit) - bytes;

@@ -183,6 +183,76 @@ std::set<std::string> ripgrep(const std::vector<std::string>& options, const std
     return found;
 }
 
+// Line numbers are counted in the bytes between near matches and asked of
+// the editor across long gaps; a regular expression passes over the lines
+// without a byte its match can start with. Over real files with their line
+// ends made LF, CR LF, CR alone and a mix, every match, its line's number,
+// start and kept text are the editor's own.
+TEST(OpenFilesSearch, LinesCountedBetweenMatchesAreTheEditorsOverEveryLineEnd) {
+    std::vector<std::string> sources;
+    for (const std::string& p : realFiles())
+        if (sources.size() < 12 && readAll(p).size() > 20000)
+            sources.push_back(readAll(p));
+    ASSERT_GE(sources.size(), 6u);
+    auto withEnds = [](const std::string& text, int kind) {
+        std::string out;
+        int line = 0;
+        for (char c : text) {
+            if (c != '\n') {
+                out += c;
+                continue;
+            }
+            const int k = kind < 3 ? kind : ++line % 3; // the mix: each in turn
+            out += k == 0 ? "\n" : k == 1 ? "\r\n" : "\r";
+        }
+        return out;
+    };
+    const int kCase = Sci::SCFIND_MATCHCASE, kRe = Sci::SCFIND_REGEXP;
+    const struct {
+        const char* phrase;
+        int flags;
+    } cases[] = {
+        {"e", kCase},            // matches on nearly every line
+        {"include", kCase},      // gaps both near and far
+        {"Copyright", 0},        // far apart
+        {"\n", kCase},           // a match between CR and LF
+        {"[0-9]+", kRe | kCase}, // passes over lines without a digit
+        {"[A-Z][a-z_]", kRe | kCase},
+        {"[^a-z ]", kRe | kCase}, // line end characters in the set
+        {"[0-9]", kRe},           // without Match case
+        {"$", kRe | kCase},       // empty matches at every line's end
+    };
+    for (int kind = 0; kind < 4; ++kind) {
+        for (std::size_t f = 0; f < sources.size(); ++f) {
+            Editor e;
+            e.loadText(withEnds(sources[f], kind));
+            for (const auto& c : cases) {
+                const std::string phrase = c.phrase;
+                const auto expected = editorsWalk(e, phrase, c.flags);
+                const DocumentMatches got = findMatches(e, {phrase, c.flags});
+                ASSERT_EQ(got.size(), expected.size())
+                    << c.phrase << " ends " << kind << " file " << f;
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    const auto& m = got.matches()[i];
+                    const auto& line = got.lines()[m.line];
+                    const long lineEnd = e.lineEndPosition(line.number);
+                    ASSERT_TRUE(got.start(i) == expected[i].first &&
+                                got.end(i) == expected[i].second &&
+                                line.number == e.lineFromPosition(expected[i].first) &&
+                                line.start == e.positionFromLine(line.number) &&
+                                got.lineText(m.line) ==
+                                    e.textRange(line.start + line.textFrom,
+                                                std::min(lineEnd, line.start + line.textFrom +
+                                                                      kKeptLineBytes)))
+                        << c.phrase << " ends " << kind << " file " << f << " match #" << i
+                        << " at " << expected[i].first << ": line " << line.number << " here, "
+                        << e.lineFromPosition(expected[i].first) << " by the editor";
+                }
+            }
+        }
+    }
+}
+
 TEST(OpenFilesSearch, AgreesWithRipgrepOverRealFiles) {
     QProcess probe;
     probe.start("rg", {"--version"});
