@@ -2,6 +2,8 @@
 // a document is the one the editor's own search finds, over real files from
 // this machine and over lines made for the engine's corners; and what it
 // leaves to the editor.
+#include "editors_walk.h"
+
 #include "platform/editor.h"
 #include "search/guarded_search.h"
 #include "search/line_regex.h"
@@ -27,29 +29,6 @@ constexpr int kCase = Sci::SCFIND_MATCHCASE, kRe = Sci::SCFIND_REGEXP;
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Find Next's walk from the start with the editor's own search alone.
-std::vector<std::pair<long, long>> editorsWalk(Editor& e, const std::string& phrase, int flags) {
-    std::vector<std::pair<long, long>> found;
-    e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    const long length = e.length();
-    long from = 0;
-    while (from <= length) {
-        setTarget(e, from, length);
-        if (searchTargetDirect(e, phrase) < 0)
-            break;
-        const long s = targetStart(e), t = targetEnd(e);
-        found.emplace_back(s, t);
-        if (t > s) {
-            from = t;
-        } else {
-            if (s >= length)
-                break;
-            from = e.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(s));
-        }
-    }
-    return found;
 }
 
 std::vector<std::pair<long, long>> ourWalk(Editor& e, const std::string& phrase, int flags) {

@@ -1,5 +1,7 @@
 // The search behind Find in Open Files: the editor's own matches, and those
 // of ripgrep over real files where both understand the phrase alike.
+#include "editors_walk.h"
+
 #include "platform/editor.h"
 #include "search/guarded_search.h"
 #include "search/open_files_search.h"
@@ -24,30 +26,6 @@ using Sci = QsciScintillaBase;
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Find Next's walk from the start with the editor's own search: each match
-// from the end of the one before, an empty one passed over by a character.
-std::vector<std::pair<long, long>> editorsWalk(Editor& e, const std::string& phrase, int flags) {
-    std::vector<std::pair<long, long>> found;
-    e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    const long length = e.length();
-    long from = 0;
-    while (from <= length) {
-        setTarget(e, from, length);
-        if (searchTargetDirect(e, phrase) < 0)
-            break;
-        const long s = targetStart(e), t = targetEnd(e);
-        found.emplace_back(s, t);
-        if (t > s) {
-            from = t;
-        } else {
-            if (s >= length)
-                break;
-            from = e.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(s));
-        }
-    }
-    return found;
 }
 
 TEST(OpenFilesSearch, FindsWhatFindNextFindsWithLinesAndColumns) {
