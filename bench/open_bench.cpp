@@ -131,19 +131,6 @@ const std::string& bigTextFile() {
     return path;
 }
 
-// Notes the first paint of a view's text area.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 // The first usable screen of the 50 MB C file: the program's open, then the
 // event loop until the view's text has been painted once, its lines coloured.
 // Beside it, the same open and paint of the same bytes named .txt (no lexer:
@@ -164,7 +151,7 @@ void BM_FirstScreen50MB(benchmark::State& state) {
         q32::Editor* e = view->editor();
         if (arm == 2)
             e->send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
-        PaintWatch watch;
+        q32::bench::PaintWatch watch;
         e->viewport()->installEventFilter(&watch);
         while (!watch.painted)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);

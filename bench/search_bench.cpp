@@ -182,19 +182,6 @@ const std::string& denseText() {
     return text;
 }
 
-// Notes the first paint of a view's text area.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 void BM_ReplaceAllDense(benchmark::State& state) {
     const DenseCase& c = kDenseCases[state.range(0)];
     QTemporaryDir dir;
@@ -232,7 +219,7 @@ void BM_ReplaceAllDense(benchmark::State& state) {
         e->gotoPos(0);
         replaced = state.range(1) ? q32::ReplaceAll(false) : q32::ReplaceAllOneByOne(false);
         if (paint == 1) {
-            PaintWatch watch;
+            q32::bench::PaintWatch watch;
             e->viewport()->installEventFilter(&watch);
             while (!watch.painted)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
