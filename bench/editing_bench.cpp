@@ -5,6 +5,7 @@
 // without an assistive technology listening.
 #include "qt_main.h"
 #include "real_corpus.h"
+#include "shown_frame.h"
 
 #include "app/frame_window.h"
 #include "files/open_file.h"
@@ -28,34 +29,8 @@
 namespace {
 
 using q32::Editor;
-
-struct BigView {
-    QTemporaryDir dir;
-    std::unique_ptr<q32::FrameWindow> frame;
-    q32::ViewWindow* view = nullptr;
-    std::string path;
-};
-
-BigView& bigView() {
-    static BigView* shared = [] {
-        auto* b = new BigView;
-        b->path = q32::bench::makeBigCFile(b->dir.path().toStdString(), 50u * 1024 * 1024);
-        b->frame = std::make_unique<q32::FrameWindow>();
-        b->frame->resize(1000, 700);
-        b->frame->show();
-        b->frame->activateWindow();
-        QApplication::processEvents();
-        q32::openFile(b->path, true);
-        b->view = q32::activeView();
-        b->view->editor()->setFocus();
-        QApplication::processEvents();
-        // Coloured to the end, as after a while in the editor.
-        while (b->view->editor()->colouringInBackground())
-            QApplication::processEvents();
-        return b;
-    }();
-    return *shared;
-}
+using q32::bench::BigView;
+using q32::bench::bigView;
 
 // Delivers what a key caused, the paint included.
 void settle() {

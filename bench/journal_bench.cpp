@@ -6,6 +6,7 @@
 // a slow typist's pace (the waits between keys cost nothing themselves).
 #include "qt_main.h"
 #include "real_corpus.h"
+#include "shown_frame.h"
 
 #include "app/frame_window.h"
 #include "files/open_file.h"
@@ -25,34 +26,12 @@
 namespace {
 
 using q32::Editor;
+using q32::bench::bigView;
 
-struct BigView {
-    QTemporaryDir dir;
-    std::unique_ptr<q32::FrameWindow> frame;
-    q32::ViewWindow* view = nullptr;
-};
-
-BigView& bigView() {
-    static BigView* shared = [] {
-        auto* b = new BigView;
-        qputenv("XDG_STATE_HOME", (b->dir.path() + QStringLiteral("/state")).toLocal8Bit());
-        const std::string path =
-            q32::bench::makeBigCFile(b->dir.path().toStdString(), 50u * 1024 * 1024);
-        b->frame = std::make_unique<q32::FrameWindow>();
-        b->frame->resize(1000, 700);
-        b->frame->show();
-        b->frame->activateWindow();
-        QApplication::processEvents();
-        q32::openFile(path, true);
-        b->view = q32::activeView();
-        b->view->editor()->setFocus();
-        QApplication::processEvents();
-        // Coloured to the end, as after a while in the editor.
-        while (b->view->editor()->colouringInBackground())
-            QApplication::processEvents();
-        return b;
-    }();
-    return *shared;
+// The journals of this benchmark go to a folder of its own.
+void useOwnStateFolder() {
+    static QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
 }
 
 // Lets the program idle for `ms` as between a typist's keys: its timers
@@ -68,6 +47,7 @@ void idleFor(int ms) {
 }
 
 void BM_KeystrokeWithJournal(benchmark::State& state) {
+    useOwnStateFolder();
     Editor* e = bigView().view->editor();
     const bool journal = state.range(0) != 0;
     if (journal)

@@ -23,6 +23,7 @@
 // folder and repeated within themselves up to 50 MB in all (real_corpus.h).
 #include "qt_main.h"
 #include "real_corpus.h"
+#include "shown_frame.h"
 
 #include "app/frame_window.h"
 #include "files/open_file.h"
@@ -71,18 +72,6 @@ const char* const kCatalogued = "CreateWindowEx";
 // shapes judge each of them.
 const char* const kCommon = "size_t";
 
-class SilentPrompter : public q32::Prompter {
-public:
-    q32::BoxAnswer message(const q32::MessageBox&) override { return q32::BoxAnswer::Ok; }
-    std::optional<std::vector<std::string>> openFileNames(const q32::FileDialog&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFileName(const q32::FileDialog&) override {
-        return std::nullopt;
-    }
-    int runDialog(QDialog&) override { return 0; }
-};
-
 struct Corpus {
     q32::bench::RealCorpus files; // main.c first
     // Made once and left to the end of the process: the application object
@@ -119,7 +108,7 @@ Corpus& corpus() {
 Corpus& openCorpus() {
     Corpus& c = corpus();
     if (!c.frame) {
-        static SilentPrompter silent;
+        static q32::bench::SilentPrompter silent;
         q32::setPrompter(&silent);
         c.frame = new q32::FrameWindow;
         c.frame->resize(1000, 700);

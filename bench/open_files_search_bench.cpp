@@ -22,6 +22,7 @@
 // RegexpStruct (a repeat in the middle).
 #include "qt_main.h"
 #include "real_corpus.h"
+#include "shown_frame.h"
 
 #include "app/frame_window.h"
 #include "files/open_file.h"
@@ -57,18 +58,6 @@ using Sci = QsciScintillaBase;
 constexpr size_t kFiles = 400;
 constexpr uintmax_t kTotalBytes = 50'000'000;
 
-class SilentPrompter : public q32::Prompter {
-public:
-    q32::BoxAnswer message(const q32::MessageBox&) override { return q32::BoxAnswer::Ok; }
-    std::optional<std::vector<std::string>> openFileNames(const q32::FileDialog&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFileName(const q32::FileDialog&) override {
-        return std::nullopt;
-    }
-    int runDialog(QDialog&) override { return 0; }
-};
-
 struct Case {
     const char* phrase;
     int flags;
@@ -97,7 +86,7 @@ Corpus& openCorpus() {
     static Corpus c = [] {
         Corpus k;
         q32::bench::makeRealCorpus(k.files, kFiles, kTotalBytes);
-        static SilentPrompter silent;
+        static q32::bench::SilentPrompter silent;
         q32::setPrompter(&silent);
         k.frame = new q32::FrameWindow;
         k.frame->resize(1000, 700);

@@ -159,6 +159,9 @@ private:
 class GapFollower {
 public:
     void caretMoved(Editor* editor) {
+        // Typing moves the caret along with the gap: most moves end here.
+        if (!editor->editGapFarFromCaret())
+            return;
         editor_ = editor;
         if (!timer_) {
             timer_ = new QTimer; // lives as long as the process
@@ -395,11 +398,15 @@ void Editor::loadText(std::string_view bytes) {
     send(SCI_SETUNDOCOLLECTION, collecting ? 1 : 0);
 }
 
-void Editor::moveEditGapToCaret() {
+bool Editor::editGapFarFromCaret() const {
     // Closer than this, moving the gap at the next edit costs little.
     constexpr long kWorthMoving = 512 * 1024;
+    return std::abs(send(SCI_GETGAPPOSITION) - currentPos()) >= kWorthMoving;
+}
+
+void Editor::moveEditGapToCaret() {
     const long caret = currentPos();
-    if (std::abs(send(SCI_GETGAPPOSITION) - caret) < kWorthMoving || readOnly())
+    if (!editGapFarFromCaret() || readOnly())
         return;
     // An assistive technology would hear of the insertion and the deletion.
     if (assistiveTechnologyActive())

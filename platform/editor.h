@@ -80,6 +80,8 @@ public:
     // its caret moved. The text, the styles and how far they are coloured,
     // the undo history and the save point stay as they were.
     void moveEditGapToCaret();
+    // Whether the gap is far enough from the caret for moving it to pay.
+    bool editGapFarFromCaret() const;
     // Appends bytes at the end of the document without moving the caret.
     void appendText(std::string_view bytes);
     void clearAll() { send(SCI_CLEARALL); }

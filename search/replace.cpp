@@ -147,6 +147,18 @@ bool onePass = false;
 // stays small: the history grows by at most about 2 x 256 bytes a match.
 constexpr long kJoinGap = 256;
 
+// Both procedures end alike: the selection over the replaced range, or the
+// caret after the last replacement; then the undo step closes.
+int finishReplaceAll(Editor& editor, bool inSelection, long start, long end, long last,
+                     int count) {
+    if (inSelection)
+        editor.setSel(start, end);
+    else
+        editor.setSel(last, last);
+    editor.send(Sci::SCI_ENDUNDOACTION);
+    return count;
+}
+
 // One replacement of the one-pass procedure: [start, end) of the document as
 // it was becomes text.
 struct Stretch {
@@ -324,12 +336,7 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
         replacePlain(editor, s.text);
         shift += static_cast<long>(s.text.size()) - (s.end - s.start);
     }
-    if (inSelection)
-        editor.setSel(start, end);
-    else
-        editor.setSel(last, last);
-    editor.send(Sci::SCI_ENDUNDOACTION);
-    return count;
+    return finishReplaceAll(editor, inSelection, start, end, last, count);
 }
 
 ReplaceRange rangeFor(Editor& editor, bool inSelection, bool& emptySelection) {
@@ -409,12 +416,7 @@ int replaceAllOneByOne(Editor& editor, const std::string& search, const std::str
         }
         ++count;
     }
-    if (inSelection)
-        editor.setSel(start, end);
-    else
-        editor.setSel(last, last);
-    editor.send(Sci::SCI_ENDUNDOACTION);
-    return count;
+    return finishReplaceAll(editor, inSelection, start, end, last, count);
 }
 
 // The checks both procedures share; false when there is nothing to do, with
