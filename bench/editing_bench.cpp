@@ -42,10 +42,13 @@ void key(Editor* e, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     settle();
 }
 
+// A jump, and what follows it before a person's next key: the paint, the
+// scroll bars it shows or hides, the repaint these ask for.
 void placeCaret(Editor* e, int percent) {
     e->gotoPos(e->length() * percent / 100);
     e->send(QsciScintillaBase::SCI_SCROLLCARET);
-    settle();
+    for (int turn = 0; turn < 3; ++turn)
+        settle();
 }
 
 // With an assistive technology listening (the second argument 1), or not:

@@ -17,11 +17,18 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <sys/resource.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define Q32_HAVE_CALLGRIND 1
+#endif
 
 namespace {
 
@@ -44,6 +51,20 @@ void idleFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Under callgrind (scripts/journal_instructions.sh), the instructions of
+// the keys alone, every thread's, are counted and dumped under the case's
+// name: a count that the rest of a shared machine does not disturb.
+void startCounting() {
+#ifdef Q32_HAVE_CALLGRIND
+    CALLGRIND_ZERO_STATS;
+#endif
+}
+void dumpCount([[maybe_unused]] const std::string& name) {
+#ifdef Q32_HAVE_CALLGRIND
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
+#endif
 }
 
 void BM_KeystrokeWithJournal(benchmark::State& state) {
@@ -74,12 +95,33 @@ void BM_KeystrokeWithJournal(benchmark::State& state) {
     // write every few keys), 600 for a slow one (a write every other key;
     // a sync every few seconds).
     const int keyMs = static_cast<int>(state.range(1));
+    // A few keys first, at the same pace: the first keys of a process pay
+    // for caches filled once, whichever case comes first.
+    for (int pair = 0; pair < 5; ++pair) {
+        QTest::keyClick(e, Qt::Key_X);
+        idleFor(keyMs);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        idleFor(keyMs);
+    }
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    startCounting();
     for (auto _ : state) {
         QTest::keyClick(e, Qt::Key_X);
         idleFor(keyMs);
         QTest::keyClick(e, Qt::Key_Backspace);
         idleFor(keyMs);
     }
+    dumpCount("journal=" + std::to_string(state.range(0)) + " key_ms=" + std::to_string(keyMs) +
+              " pairs=" + std::to_string(state.iterations()));
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    const auto micros = [](const timeval& t) {
+        return 1e6 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec);
+    };
+    // The kernel's share: the journal's writes and syncs are system calls.
+    state.counters["sys_us_per_key"] = (micros(after.ru_stime) - micros(before.ru_stime)) /
+                                       static_cast<double>(2 * state.iterations());
     q32::flushRecoveryJournals();
     state.counters["doc_MB"] = static_cast<double>(e->length()) / (1024 * 1024);
     state.counters["keys"] = static_cast<double>(2 * state.iterations());

@@ -404,6 +404,24 @@ bool Editor::editGapFarFromCaret() const {
     return std::abs(send(SCI_GETGAPPOSITION) - currentPos()) >= kWorthMoving;
 }
 
+void Editor::resizeEvent(QResizeEvent* event) {
+    // Called for the frame and for its text area; the component reads the
+    // text area's size as it is now, so the rows shown before come from the
+    // height seen last time.
+    const int heightBefore = shownHeight_;
+    shownHeight_ = viewport()->height();
+    QsciScintillaBase::resizeEvent(event);
+    const long lineHeight = send(SCI_TEXTHEIGHT, 0);
+    if (heightBefore <= shownHeight_ || lineHeight <= 0)
+        return;
+    const long rowsBefore = heightBefore / lineHeight;
+    const long rowsAfter = send(SCI_LINESONSCREEN);
+    const long first = send(SCI_GETFIRSTVISIBLELINE);
+    const long caretRow = send(SCI_VISIBLEFROMDOCLINE, send(SCI_LINEFROMPOSITION, currentPos()));
+    if (caretRow >= first && caretRow < first + rowsBefore && caretRow >= first + rowsAfter)
+        send(SCI_SCROLLCARET);
+}
+
 void Editor::moveEditGapToCaret() {
     const long caret = currentPos();
     if (!editGapFarFromCaret() || readOnly())
@@ -467,9 +485,9 @@ void Editor::updateModificationMask() {
         caretOffset_ = -1;
         pending_ = {};
     }
-    const unsigned long mask =
-        active || reportingTextChanges_ || countingTextChanges_
-            ? SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE : 0;
+    const unsigned long mask = active || reportingTextChanges_ || countingTextChanges_
+                                   ? SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE
+                                   : 0;
     send(SCI_SETMODEVENTMASK, mask);
 }
 

@@ -218,7 +218,15 @@ public:
     // (no lexer colours it).
     bool colourStep(long bytes);
 
+protected:
+    // A caret in full sight stays in sight when the text area shrinks: when
+    // the horizontal scroll bar appears after a jump to longer lines, or a
+    // panel opens below the view.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The text area's height at the last resize.
+    int shownHeight_ = 0;
     // The width of "_" and `digits` nines in the line-number style.
     long lineNumberWidth(int digits) const;
     // The offset of a line's first character, from the character index.

@@ -5,6 +5,7 @@
 #include "platform/editor_accessible.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,11 +222,11 @@ TEST(EditorFacade, TheEditGapFollowsTheCaretAndChangesNothingElse) {
     other.setDocPointer(e.docPointer());
     other.setReportingTextChanges(true);
     int heard = 0;
-    QObject::connect(&other, &Sci::SCN_MODIFIED, [&](int, int type, const char*, int, int, int,
-                                                    int, int, int, int) {
-        if (type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE))
-            ++heard;
-    });
+    QObject::connect(&other, &Sci::SCN_MODIFIED,
+                     [&](int, int type, const char*, int, int, int, int, int, int, int) {
+                         if (type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE))
+                             ++heard;
+                     });
     const long length = e.length();
     for (const long caret : {length, 0L, length / 3, length / 2 + 7, length - 1}) {
         SCOPED_TRACE(caret);
@@ -246,6 +247,54 @@ TEST(EditorFacade, TheEditGapFollowsTheCaretAndChangesNothingElse) {
     EXPECT_TRUE(e.text() == text) << "the undo took back the edit, and only it";
     EXPECT_FALSE(e.isModified());
     EXPECT_FALSE(e.canUndo());
+}
+
+// When the text area shrinks, a caret that was in full sight is kept in
+// sight, and one that was out of sight is left there. The first case is what
+// a jump to the end of a file with long last lines brings about: the
+// horizontal scroll bar appears after the jump and would hide the caret's
+// line, and the next key would scroll the whole view.
+TEST(EditorFacade, ACaretInSightStaysInSightWhenTheTextAreaShrinks) {
+    using Sci = QsciScintillaBase;
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    const auto caretRowShown = [](const Editor& e) {
+        const long row = e.send(Sci::SCI_LINEFROMPOSITION, e.currentPos());
+        const long first = e.send(Sci::SCI_GETFIRSTVISIBLELINE);
+        return row >= first && row < first + e.send(Sci::SCI_LINESONSCREEN);
+    };
+    struct Case {
+        const char* name;
+        bool caretAtBottom; // else far above the rows shown
+        int shrinkRows;
+        bool shownAfter;
+    };
+    for (const Case& c : {Case{"bottom row, half a row less", true, 0, true},
+                          Case{"bottom row, three rows less", true, 3, true},
+                          Case{"caret out of sight", false, 3, false}}) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        e.loadText(text);
+        e.resize(400, 300);
+        e.show();
+        QApplication::processEvents();
+        const long lineHeight = e.send(Sci::SCI_TEXTHEIGHT, 0);
+        e.send(Sci::SCI_SETFIRSTVISIBLELINE, 100);
+        const long rows = e.send(Sci::SCI_LINESONSCREEN);
+        ASSERT_GT(rows, 5);
+        e.send(Sci::SCI_SETEMPTYSELECTION,
+               e.send(Sci::SCI_POSITIONFROMLINE, c.caretAtBottom ? 100 + rows - 1 : 10));
+        ASSERT_EQ(e.send(Sci::SCI_GETFIRSTVISIBLELINE), 100);
+        ASSERT_EQ(caretRowShown(e), c.caretAtBottom);
+        e.resize(400, e.height() - static_cast<int>(lineHeight / 2 + c.shrinkRows * lineHeight));
+        QApplication::processEvents();
+        ASSERT_LT(e.send(Sci::SCI_LINESONSCREEN), rows);
+        EXPECT_EQ(caretRowShown(e), c.shownAfter);
+        if (!c.shownAfter) {
+            EXPECT_EQ(e.send(Sci::SCI_GETFIRSTVISIBLELINE), 100) << "not scrolled";
+        }
+    }
 }
 
 } // namespace
