@@ -53,9 +53,11 @@ void idleFor(int ms) {
     loop.exec();
 }
 
-// Under callgrind (scripts/journal_instructions.sh), the instructions of
-// the keys alone, every thread's, are counted and dumped under the case's
-// name: a count that the rest of a shared machine does not disturb.
+// Under callgrind (scripts/journal_instructions.sh), the instructions the
+// program's thread runs while the keys are typed are counted and dumped
+// under the case's name: a count that the rest of a shared machine does not
+// disturb. Callgrind zeroes and dumps the calling thread alone; the other
+// threads' CPU time is the counter `others_us_per_key`.
 void startCounting() {
 #ifdef Q32_HAVE_CALLGRIND
     CALLGRIND_ZERO_STATS;
@@ -103,8 +105,9 @@ void BM_KeystrokeWithJournal(benchmark::State& state) {
         QTest::keyClick(e, Qt::Key_Backspace);
         idleFor(keyMs);
     }
-    rusage before{};
+    rusage before{}, beforeHere{};
     ::getrusage(RUSAGE_SELF, &before);
+    ::getrusage(RUSAGE_THREAD, &beforeHere);
     startCounting();
     for (auto _ : state) {
         QTest::keyClick(e, Qt::Key_X);
@@ -114,14 +117,20 @@ void BM_KeystrokeWithJournal(benchmark::State& state) {
     }
     dumpCount("journal=" + std::to_string(state.range(0)) + " key_ms=" + std::to_string(keyMs) +
               " pairs=" + std::to_string(state.iterations()));
-    rusage after{};
+    rusage after{}, afterHere{};
     ::getrusage(RUSAGE_SELF, &after);
+    ::getrusage(RUSAGE_THREAD, &afterHere);
     const auto micros = [](const timeval& t) {
         return 1e6 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec);
     };
+    const auto perKey = [&](double us) { return us / static_cast<double>(2 * state.iterations()); };
     // The kernel's share: the journal's writes and syncs are system calls.
-    state.counters["sys_us_per_key"] = (micros(after.ru_stime) - micros(before.ru_stime)) /
-                                       static_cast<double>(2 * state.iterations());
+    state.counters["sys_us_per_key"] = perKey(micros(after.ru_stime) - micros(before.ru_stime));
+    // The other threads' share (the journal's writer among them), which
+    // callgrind's count of this thread leaves out.
+    const auto cpu = [&](const rusage& r) { return micros(r.ru_utime) + micros(r.ru_stime); };
+    state.counters["others_us_per_key"] =
+        perKey(cpu(after) - cpu(before) - (cpu(afterHere) - cpu(beforeHere)));
     q32::flushRecoveryJournals();
     state.counters["doc_MB"] = static_cast<double>(e->length()) / (1024 * 1024);
     state.counters["keys"] = static_cast<double>(2 * state.iterations());

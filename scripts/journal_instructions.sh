@@ -3,11 +3,12 @@
 # busy machine does not disturb as it does CPU time:
 #   scripts/journal_instructions.sh [KEY_MS]
 # Runs journal_bench's cases at KEY_MS between keys (600 by default; 0 and
-# 150 are the others) under callgrind, which counts every thread's
+# 150 are the others) under callgrind, which counts the program thread's
 # instructions while the keys are typed, journal off and on in turn. Prints
-# the instructions per key of each case and what the journal adds. Kernel
-# work (the journal's write and sync calls) is not counted here; the
-# benchmark's CPU time includes it.
+# the instructions per key of each case and what the journal adds. Not
+# counted here: the kernel's work (the journal's write and sync calls) and
+# the other threads' (the journal's writer); the benchmark run alone gives
+# both as CPU time per key (sys_us_per_key, others_us_per_key).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/${QUILLET_BUILD_DIR:-build}"
@@ -29,28 +30,22 @@ valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$out/cg" 
     tail -20 "$out/log" >&2
     exit 1
 }
-# Each dump (cg.N-T: dump N, thread T) names its case ("journal=J key_ms=K
-# pairs=N") and totals the instructions of its thread since the count was
-# zeroed.
-for f in "$out"/cg.*-*; do
+# Each dump (cg.N-01: dump N of the program's thread, which callgrind zeroes
+# and dumps alone) names its case ("journal=J key_ms=K pairs=N"); its summary
+# is the instructions since the count was zeroed.
+for f in "$out"/cg.*-01; do
     case_name="$(sed -n 's/^desc: Trigger: Client Request: //p' "$f")"
     [ -n "$case_name" ] || continue
     dump="${f##*/cg.}"
-    echo "${dump%%-*} ${dump##*-} $case_name $(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$f")"
-done | sort -n -k1,1 -k2,2 | awk '
+    echo "${dump%%-*} $case_name $(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$f")"
+done | sort -n -k1,1 | awk '
     {
-        split($3, j, "="); split($5, p, "=");
-        name[$1] = $3 " " $4 " " $5; on[$1] = j[2]; keys[$1] = 2 * p[2];
-        total[$1] += $6; thread[$1] = thread[$1] sprintf(" %s:%s", $2, $6);
-        if ($1 > last) last = $1;
+        split($2, j, "="); split($4, p, "=");
+        per_key = $5 / (2 * p[2]);
+        printf "%s %s %s: %.0f instructions per key\n", $2, $3, $4, per_key;
+        sum[j[2]] += per_key; n[j[2]]++;
     }
     END {
-        for (d = 1; d <= last; d++) {
-            if (!(d in name)) continue;
-            per_key = total[d] / keys[d];
-            printf "%s: %.0f instructions per key (per thread:%s)\n", name[d], per_key, thread[d];
-            sum[on[d]] += per_key; n[on[d]]++;
-        }
         if (n[0] && n[1]) {
             off = sum[0] / n[0]; v = sum[1] / n[1];
             printf "mean off %.0f, on %.0f: the journal adds %+.2f%%\n", off, v, 100 * (v - off) / off;
