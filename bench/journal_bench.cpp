@@ -21,9 +21,15 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -164,6 +170,49 @@ BENCHMARK(BM_KeystrokeWithJournal)
     ->Iterations(30)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+
+// The kernel's part of a journal's append, which no instruction count of the
+// program sees: a record of a typical size written to the end of a file in
+// the state folder, with the pause of a slow typist's write before each
+// (caches cool meanwhile), and the sync the writer does every few seconds.
+// The time is the calling thread's CPU time, kernel included.
+void BM_JournalSystemCalls(benchmark::State& state) {
+    useOwnStateFolder();
+    const std::string file = qEnvironmentVariable("XDG_STATE_HOME").toStdString() + "/append.test";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        state.SkipWithError("cannot open a file in the state folder");
+        return;
+    }
+    const bool sync = state.range(0) != 0;
+    const std::string record(60, 'x');
+    const auto threadMicros = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return 1e6 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e3;
+    };
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        if (sync && ::write(fd, record.data(), record.size()) < 0)
+            state.SkipWithError("write failed");
+        const double start = threadMicros();
+        const bool ok =
+            sync ? ::fdatasync(fd) == 0
+                 : ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+        state.SetIterationTime((threadMicros() - start) / 1e6);
+        if (!ok)
+            state.SkipWithError("write or sync failed");
+    }
+    ::close(fd);
+    ::unlink(file.c_str());
+}
+BENCHMARK(BM_JournalSystemCalls)
+    ->ArgName("sync")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
