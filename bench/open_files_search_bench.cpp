@@ -10,7 +10,9 @@
 //                           search's time over rg's; first_ms, from the start
 //                           to the first rows in the list; held_bytes, what
 //                           the results keep, and per_line_text, that over the
-//                           size of the matched lines' text (each line once).
+//                           size of the matched lines' text (each line once);
+//                           colouring, 1 when a document was still being
+//                           coloured in the background as the case started.
 //   Search/<case>           the search alone, document by document, without
 //                           the list.
 //
@@ -95,6 +97,11 @@ Corpus& openCorpus() {
         for (const std::string& path : k.files.paths)
             q32::openFile(path, true);
         QApplication::processEvents();
+        // The colouring that goes on in the background after opening ends
+        // first, as after a while in the editor: else a step of it (a few
+        // milliseconds) would run at each time a search lets events through.
+        while (q32::Editor::anyColouringInBackground())
+            QApplication::processEvents();
         return k;
     }();
     return c;
@@ -166,6 +173,7 @@ void BM_FindInOpenFiles(benchmark::State& state, const Case& c) {
             first += static_cast<double>(clock.nsecsElapsed()) / 1e6;
         }
     };
+    const bool colouringAtStart = q32::Editor::anyColouringInBackground();
     double total = 0;
     for (auto _ : state) {
         seen = false;
@@ -185,6 +193,7 @@ void BM_FindInOpenFiles(benchmark::State& state, const Case& c) {
     }
     const double runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["matches"] = static_cast<double>(panel->model().matchCount());
+    state.counters["colouring"] = colouringAtStart ? 1 : 0;
     state.counters["rg_ms"] = rg;
     state.counters["ratio"] = rg > 0 ? total / runs / rg : 0;
     state.counters["first_ms"] = first / runs;
