@@ -276,8 +276,8 @@ TEST(LineRegex, FindFromTheFirstPossibleStartAnswersAsFind) {
                         regex.findFrom(bytes, lineStart, from, first, lineEnd, &s2, &e2);
                     ++compared;
                     skipping += first > from ? 1 : 0;
-                    ASSERT_TRUE(r1 == r2 && (r1 != LineRegex::Result::Match ||
-                                             (s1 == s2 && e1 == e2)))
+                    ASSERT_TRUE(r1 == r2 &&
+                                (r1 != LineRegex::Result::Match || (s1 == s2 && e1 == e2)))
                         << p.pattern << " on \"" << e.textRange(lineStart, lineEnd) << "\" from "
                         << from - lineStart << " first possible " << first - lineStart;
                 }
