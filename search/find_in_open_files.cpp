@@ -27,8 +27,8 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -205,9 +205,7 @@ protected:
         QAbstractItemView::updateGeometries();
     }
 
-    QSize viewportSizeHint() const override {
-        return QSize(contentWidth_, rows() * rowHeight_);
-    }
+    QSize viewportSizeHint() const override { return QSize(contentWidth_, rows() * rowHeight_); }
 
     int horizontalOffset() const override { return horizontalScrollBar()->value(); }
     int verticalOffset() const override { return verticalScrollBar()->value() * rowHeight_; }
@@ -257,8 +255,9 @@ protected:
         const int bottom = (r.bottom() + verticalOffset()) / rowHeight_;
         if (r.bottom() + verticalOffset() < 0 || top >= rows())
             return;
-        const QItemSelection selection(model()->index(std::max(0, top), 0, rootIndex()),
-                                       model()->index(std::min(bottom, rows() - 1), 0, rootIndex()));
+        const QItemSelection selection(
+            model()->index(std::max(0, top), 0, rootIndex()),
+            model()->index(std::min(bottom, rows() - 1), 0, rootIndex()));
         selectionModel()->select(selection, command);
     }
 
@@ -272,9 +271,7 @@ protected:
         return region;
     }
 
-    void scrollContentsBy(int dx, int dy) override {
-        viewport()->scroll(dx, dy * rowHeight_);
-    }
+    void scrollContentsBy(int dx, int dy) override { viewport()->scroll(dx, dy * rowHeight_); }
 
     void paintEvent(QPaintEvent* event) override {
         if (!model() || !itemDelegate())
@@ -285,9 +282,9 @@ protected:
         const bool enabled = (base & QStyle::State_Enabled) != 0;
         const QModelIndex current = currentIndex();
         const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
-        const QModelIndex hover =
-            viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos()))
-                                     : QModelIndex();
+        const QModelIndex hover = viewport()->underMouse()
+                                      ? indexAt(viewport()->mapFromGlobal(QCursor::pos()))
+                                      : QModelIndex();
         const QRect area = event->rect();
         const int first = std::max(0, (area.top() + verticalOffset()) / rowHeight_);
         const int last = std::min(rows() - 1, (area.bottom() + verticalOffset()) / rowHeight_);

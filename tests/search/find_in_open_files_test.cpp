@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QListView>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QProgressDialog>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -388,9 +388,8 @@ TEST_F(FindInOpenFiles, ALongListMovesScrollsAndPaintsWhereItsRowsAre) {
         int key;
         int row; // -1: any row past the one before
     } steps[] = {
-        {Qt::Key_Down, 2},        {Qt::Key_End, rows - 1}, {Qt::Key_PageUp, -1},
-        {Qt::Key_Up, -1},         {Qt::Key_Home, 0},       {Qt::Key_PageDown, -1},
-        {Qt::Key_PageDown, -1},
+        {Qt::Key_Down, 2}, {Qt::Key_End, rows - 1}, {Qt::Key_PageUp, -1},   {Qt::Key_Up, -1},
+        {Qt::Key_Home, 0}, {Qt::Key_PageDown, -1},  {Qt::Key_PageDown, -1},
     };
     int before = row();
     for (const auto& step : steps) {
