@@ -622,8 +622,7 @@ void ResultsPanel::advance(int done) {
 
 void ResultsPanel::finish(bool stopped) {
     model_.publish();
-    // Laid out before a row is made current: the view's pass over every row
-    // is quicker while no row is held by the selection.
+    // The scroll bars span every row before a row is made current.
     list_->doItemsLayout();
     running_ = false;
     stopped_ = stopped;
@@ -791,11 +790,10 @@ void findInOpenFiles() {
         // The list catches up now and then, and at once with its first rows.
         if ((added && !anyShown) || sinceEvents.elapsed() >= kEventsEveryMs) {
             anyShown = anyShown || added;
-            // The view lays out all its rows again for every batch it is
-            // told of: it is told at once while its rows do not fill it,
-            // then when the new rows are as many as those it has and a
-            // while has gone by, or a longer while, so that a search with
-            // very many matches does not spend its time there.
+            // The view is told of new rows at once while its rows do not
+            // fill it, then when the new rows are as many as those it has
+            // and a while has gone by, or a longer while: each batch it is
+            // told of costs it a round of updates.
             ResultsModel& model = results->model();
             const int fills = results->list()->viewport()->height() /
                                   std::max(1, results->list()->sizeHintForRow(0)) +
