@@ -383,6 +383,20 @@ TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
             const auto expected = editorsWalk(e, p.pattern, p.flags);
             const auto got = ourWalk(e, p.pattern, p.flags);
             matches += expected.size();
+            // The results as the list keeps them (the matcher's walk hands
+            // on each match's line): the same matches, on the editor's lines.
+            const DocumentMatches kept =
+                p.ours ? findMatches(e, {p.pattern, p.flags}) : DocumentMatches();
+            bool sameLines = !p.ours || kept.size() == expected.size();
+            for (std::size_t i = 0; p.ours && sameLines && i < kept.size(); ++i) {
+                const auto& line = kept.lines()[kept.matches()[i].line];
+                sameLines = kept.start(i) == expected[i].first &&
+                            kept.end(i) == expected[i].second &&
+                            line.number == e.lineFromPosition(expected[i].first) &&
+                            line.start == e.positionFromLine(line.number);
+            }
+            EXPECT_TRUE(sameLines) << p.pattern << " flags " << p.flags << " in text " << f
+                                   << ": the kept matches or their lines differ";
             if (got == expected)
                 continue;
             std::size_t i = 0;
