@@ -371,7 +371,19 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
     editor.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(phrase.flags));
     const long length = editor.length();
     const char* bytes = editor.characterPointer();
-    const bool ascii = findNonAscii(bytes, 0, length) == length;
+    // The matcher reads ASCII lines: those searched are checked as they
+    // come, each byte once (a document is not read through for it when
+    // few of its lines are searched).
+    long asciiUpTo = 0; // the line last checked is ASCII up to here
+    auto isAsciiLine = [&](long lineStart, long lineEnd) {
+        const long from = std::max(lineStart, asciiUpTo);
+        if (from >= lineEnd)
+            return true;
+        if (findNonAscii(bytes, from, lineEnd) < lineEnd)
+            return false;
+        asciiUpTo = lineEnd;
+        return true;
+    };
     LineEnds lines(bytes, length);
 
     // Text every match holds: the lines without it are passed over.
@@ -521,8 +533,7 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
         knownEnd = lineEnd;
         long start = -1, end = -1;
         LineRegex::Result result = LineRegex::Result::AskEditor;
-        if ((ascii || findNonAscii(bytes, lineStart, lineEnd) == lineEnd) &&
-            lineEnd - lineStart <= cheapUpTo)
+        if (isAsciiLine(lineStart, lineEnd) && lineEnd - lineStart <= cheapUpTo)
             result = regex.findFrom(bytes, lineStart, from, firstPossible, lineEnd, &start, &end);
         if (result == LineRegex::Result::AskEditor) {
             setTarget(editor, from, lineEnd);
