@@ -5,12 +5,17 @@
 //                           document searched, the list filled, brought up to
 //                           date as the search goes, and given the keyboard.
 //                           Counters: matches; rg_ms, rg -n over the same
-//                           files, its output read to the end (the median of
-//                           five runs, threads as rg picks them); ratio, this
-//                           search's time over rg's; first_ms, from the start
+//                           files, its output read to the end (threads as rg
+//                           picks them), run once after each run of the
+//                           search (untimed), five times at least: the
+//                           median; ratio, the median time of this search
+//                           over rg's, both taken under the same load of the
+//                           machine; first_ms, from the start
 //                           to the first rows in the list; held_bytes, what
 //                           the results keep, and per_line_text, that over the
-//                           size of the matched lines' text (each line once).
+//                           size of the matched lines' text (each line once);
+//                           colouring, 1 when a document was still being
+//                           coloured in the background as the case started.
 //   Search/<case>           the search alone, document by document, without
 //                           the list.
 //
@@ -95,6 +100,11 @@ Corpus& openCorpus() {
         for (const std::string& path : k.files.paths)
             q32::openFile(path, true);
         QApplication::processEvents();
+        // The colouring that goes on in the background after opening ends
+        // first, as after a while in the editor: else a step of it (a few
+        // milliseconds) would run at each time a search lets events through.
+        while (q32::Editor::anyColouringInBackground())
+            QApplication::processEvents();
         return k;
     }();
     return c;
@@ -137,12 +147,12 @@ double ripgrepOnce(const Case& c, const std::string& folder) {
         .count();
 }
 
-double ripgrepMedian(const Case& c, const std::string& folder) {
-    std::vector<double> runs;
-    for (int i = 0; i < 5; ++i)
-        runs.push_back(ripgrepOnce(c, folder));
+double median(std::vector<double> runs) {
+    if (runs.empty())
+        return 0;
     std::sort(runs.begin(), runs.end());
-    return runs[2];
+    const std::size_t n = runs.size();
+    return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
 }
 
 void setPhrase(const Case& c) {
@@ -155,7 +165,7 @@ void setPhrase(const Case& c) {
 
 void BM_FindInOpenFiles(benchmark::State& state, const Case& c) {
     Corpus& k = openCorpus();
-    const double rg = ripgrepMedian(c, k.files.dir.path().toStdString());
+    const std::string folder = k.files.dir.path().toStdString();
     setPhrase(c);
     QElapsedTimer clock;
     double first = 0;
@@ -166,14 +176,22 @@ void BM_FindInOpenFiles(benchmark::State& state, const Case& c) {
             first += static_cast<double>(clock.nsecsElapsed()) / 1e6;
         }
     };
-    double total = 0;
+    const bool colouringAtStart = q32::Editor::anyColouringInBackground();
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
         seen = false;
         clock.start();
         q32::findInOpenFiles();
-        total += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        ours.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        theirs.push_back(ripgrepOnce(c, folder));
+        state.ResumeTiming();
     }
+    while (theirs.size() < 5)
+        theirs.push_back(ripgrepOnce(c, folder));
     q32::afterDocumentSearched() = nullptr;
+    const bool rgRan = std::none_of(theirs.begin(), theirs.end(), [](double t) { return t < 0; });
+    const double rg = rgRan ? median(theirs) : -1;
     q32::ResultsPanel* panel = q32::resultsPanel();
     std::size_t held = 0, lineText = 0;
     for (const q32::FileResults& f : panel->model().files()) {
@@ -185,8 +203,9 @@ void BM_FindInOpenFiles(benchmark::State& state, const Case& c) {
     }
     const double runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["matches"] = static_cast<double>(panel->model().matchCount());
+    state.counters["colouring"] = colouringAtStart ? 1 : 0;
     state.counters["rg_ms"] = rg;
-    state.counters["ratio"] = rg > 0 ? total / runs / rg : 0;
+    state.counters["ratio"] = rg > 0 ? median(ours) / rg : 0;
     state.counters["first_ms"] = first / runs;
     state.counters["held_bytes"] = static_cast<double>(held);
     state.counters["per_line_text"] = lineText ? static_cast<double>(held) / lineText : 0;

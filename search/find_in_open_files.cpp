@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,9 +27,11 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -123,6 +126,214 @@ public:
         }
         painter->restore();
     }
+};
+
+// The results list: rows of one height, one under the other, placed by
+// arithmetic. QListView places every row itself (with calls into the model
+// for each) whenever rows come in, which for a list of a million matches
+// costs about as much as the search; here a row's place is its number
+// times the row height, and only the rows on screen are asked for. The
+// vertical scroll bar counts rows, as QListView's does by default; the
+// horizontal one spans the widest row shown so far.
+class ResultsList : public QListView {
+public:
+    using QListView::QListView;
+
+    QRect visualRect(const QModelIndex& index) const override {
+        if (!isRow(index))
+            return {};
+        return QRect(-horizontalOffset(), index.row() * rowHeight_ - verticalOffset(),
+                     std::max(contentWidth_, viewport()->width()), rowHeight_);
+    }
+
+    QModelIndex indexAt(const QPoint& point) const override {
+        if (!model() || point.y() < 0 || point.x() + horizontalOffset() < 0)
+            return {};
+        const int row = (point.y() + verticalOffset()) / rowHeight_;
+        return row < rows() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        if (!isRow(index))
+            return;
+        const int row = index.row();
+        const int shown = shownRows();
+        const int first = verticalScrollBar()->value();
+        int top = first;
+        switch (hint) {
+        case PositionAtTop:
+            top = row;
+            break;
+        case PositionAtBottom:
+            top = row - shown + 1;
+            break;
+        case PositionAtCenter:
+            top = row - shown / 2;
+            break;
+        case EnsureVisible:
+            if (row < first)
+                top = row;
+            else if (row >= first + shown)
+                top = row - shown + 1;
+            break;
+        }
+        verticalScrollBar()->setValue(top);
+    }
+
+    void doItemsLayout() override {
+        measureRows();
+        QAbstractItemView::doItemsLayout();
+    }
+
+    void reset() override {
+        contentWidth_ = 0;
+        QListView::reset();
+    }
+
+protected:
+    void updateGeometries() override {
+        measureRows();
+        const int shown = shownRows();
+        QScrollBar* down = verticalScrollBar();
+        down->setSingleStep(1);
+        down->setPageStep(shown);
+        down->setRange(0, std::max(0, rows() - shown));
+        QScrollBar* across = horizontalScrollBar();
+        across->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+        across->setPageStep(viewport()->width());
+        across->setRange(0, std::max(0, contentWidth_ - viewport()->width()));
+        QAbstractItemView::updateGeometries();
+    }
+
+    QSize viewportSizeHint() const override { return QSize(contentWidth_, rows() * rowHeight_); }
+
+    int horizontalOffset() const override { return horizontalScrollBar()->value(); }
+    int verticalOffset() const override { return verticalScrollBar()->value() * rowHeight_; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
+        const int count = rows();
+        if (count == 0)
+            return {};
+        const QModelIndex current = currentIndex();
+        if (!isRow(current))
+            return model()->index(0, 0, rootIndex());
+        int row = current.row();
+        switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            --row;
+            break;
+        case MoveDown:
+        case MoveNext:
+            ++row;
+            break;
+        case MovePageUp:
+            row -= std::max(1, shownRows() - 1);
+            break;
+        case MovePageDown:
+            row += std::max(1, shownRows() - 1);
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = count - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            break;
+        }
+        return model()->index(std::clamp(row, 0, count - 1), 0, rootIndex());
+    }
+
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
+        if (!selectionModel() || rows() == 0)
+            return;
+        const QRect r = rect.normalized();
+        const int top = (r.top() + verticalOffset()) / rowHeight_;
+        const int bottom = (r.bottom() + verticalOffset()) / rowHeight_;
+        if (r.bottom() + verticalOffset() < 0 || top >= rows())
+            return;
+        const QItemSelection selection(
+            model()->index(std::max(0, top), 0, rootIndex()),
+            model()->index(std::min(bottom, rows() - 1), 0, rootIndex()));
+        selectionModel()->select(selection, command);
+    }
+
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+        QRegion region;
+        for (const QItemSelectionRange& range : selection) {
+            if (range.parent() != rootIndex() || !range.isValid())
+                continue;
+            region += visualRect(range.topLeft()).united(visualRect(range.bottomRight()));
+        }
+        return region;
+    }
+
+    void scrollContentsBy(int dx, int dy) override { viewport()->scroll(dx, dy * rowHeight_); }
+
+    void paintEvent(QPaintEvent* event) override {
+        if (!model() || !itemDelegate())
+            return;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QStyle::State base = option.state;
+        const bool enabled = (base & QStyle::State_Enabled) != 0;
+        const QModelIndex current = currentIndex();
+        const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+        const QModelIndex hover = viewport()->underMouse()
+                                      ? indexAt(viewport()->mapFromGlobal(QCursor::pos()))
+                                      : QModelIndex();
+        const QRect area = event->rect();
+        const int first = std::max(0, (area.top() + verticalOffset()) / rowHeight_);
+        const int last = std::min(rows() - 1, (area.bottom() + verticalOffset()) / rowHeight_);
+        QPainter painter(viewport());
+        int widest = contentWidth_;
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = model()->index(row, 0, rootIndex());
+            option.rect = visualRect(index);
+            option.state = base;
+            if (selectionModel() && selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (enabled)
+                option.palette.setCurrentColorGroup(QPalette::Normal);
+            if (focus && index == current)
+                option.state |= QStyle::State_HasFocus;
+            option.state.setFlag(QStyle::State_MouseOver, index == hover);
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+            widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        if (widest > contentWidth_) {
+            // A row wider than any before: the horizontal scroll bar grows.
+            contentWidth_ = widest;
+            QTimer::singleShot(0, this, [this] { updateGeometries(); });
+        }
+    }
+
+private:
+    int rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+    bool isRow(const QModelIndex& index) const {
+        return index.isValid() && index.model() == model() && index.parent() == rootIndex() &&
+               index.row() < rows();
+    }
+    int shownRows() const { return std::max(1, viewport()->height() / rowHeight_); }
+    // The row height (every row's: one font), and the first row's width.
+    void measureRows() {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        int height = fontMetrics().height();
+        if (rows() > 0 && itemDelegate()) {
+            const QModelIndex first = model()->index(0, 0, rootIndex());
+            const QSize size = itemDelegateForIndex(first)->sizeHint(option, first);
+            height = size.height();
+            contentWidth_ = std::max(contentWidth_, size.width());
+        }
+        rowHeight_ = std::max(1, height);
+    }
+
+    int rowHeight_ = 1;
+    int contentWidth_ = 0;
 };
 
 ResultsPanel* ensurePanel() {
@@ -342,7 +553,7 @@ ResultsPanel::ResultsPanel(QWidget* owner) : QDockWidget(owner) {
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    list_ = new QListView;
+    list_ = new ResultsList;
     list_->setObjectName(QStringLiteral("findResultsList"));
     list_->setModel(&model_);
     list_->setItemDelegate(new MatchDelegate(list_));
@@ -411,8 +622,7 @@ void ResultsPanel::advance(int done) {
 
 void ResultsPanel::finish(bool stopped) {
     model_.publish();
-    // Laid out before a row is made current: the view's pass over every row
-    // is quicker while no row is held by the selection.
+    // The scroll bars span every row before a row is made current.
     list_->doItemsLayout();
     running_ = false;
     stopped_ = stopped;
@@ -580,11 +790,10 @@ void findInOpenFiles() {
         // The list catches up now and then, and at once with its first rows.
         if ((added && !anyShown) || sinceEvents.elapsed() >= kEventsEveryMs) {
             anyShown = anyShown || added;
-            // The view lays out all its rows again for every batch it is
-            // told of: it is told at once while its rows do not fill it,
-            // then when the new rows are as many as those it has and a
-            // while has gone by, or a longer while, so that a search with
-            // very many matches does not spend its time there.
+            // The view is told of new rows at once while its rows do not
+            // fill it, then when the new rows are as many as those it has
+            // and a while has gone by, or a longer while: each batch it is
+            // told of costs it a round of updates.
             ResultsModel& model = results->model();
             const int fills = results->list()->viewport()->height() /
                                   std::max(1, results->list()->sizeHintForRow(0)) +

@@ -413,6 +413,12 @@ long LineRegex::match(std::size_t i, const char* bytes, long lp, long bol, long 
 
 LineRegex::Result LineRegex::find(const char* bytes, long lineStart, long from, long end,
                                   long* matchStart, long* matchEnd) const {
+    return findFrom(bytes, lineStart, from, from, end, matchStart, matchEnd);
+}
+
+LineRegex::Result LineRegex::findFrom(const char* bytes, long lineStart, long from,
+                                      long firstPossible, long end, long* matchStart,
+                                      long* matchEnd) const {
     // Where the engine's word boundaries take the line to start.
     long bol = lineStart;
     if (boundaries_ && from != lineStart) {
@@ -432,6 +438,10 @@ LineRegex::Result LineRegex::find(const char* bytes, long lineStart, long from, 
         at = end; // "$" alone
         found = end;
     } else {
+        // A failed try at a place before firstPossible ends at the first
+        // operation, without a byte read past the line: passing over them
+        // changes nothing.
+        at = firstPossible;
         for (; at < end; ++at) {
             // A first character that must be there: the places without it
             // are passed over.

@@ -42,6 +42,13 @@ public:
     // Unknown.
     Result find(const char* bytes, long lineStart, long from, long end, long* matchStart,
                 long* matchEnd) const;
+    // The same, without trying the places in [from, firstPossible) (from <=
+    // firstPossible <= end): the caller knows that none starts a match and
+    // that no try there reads to the line's end, as where no byte in them
+    // can start a match, or where a text every match starts with is first
+    // found at firstPossible. The answer is then find's.
+    Result findFrom(const char* bytes, long lineStart, long from, long firstPossible, long end,
+                    long* matchStart, long* matchEnd) const;
 
     // Whether the expression starts with "^": it matches only at a line's
     // start.

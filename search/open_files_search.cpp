@@ -176,30 +176,45 @@ void DocumentMatches::add(const Editor& editor, const char* text, long length, l
         long lineStart = at;
         while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r')
             --lineStart;
-        // Matches come in order: the line ends from the last line's own to
-        // this one are counted when they are near, else the editor is asked.
-        const long countFrom = lines_.empty() ? 0 : lastLineEnd_;
-        long number = 0;
-        if (lineStart - countFrom <= kCountedLineGap)
-            number = (lines_.empty() ? 0 : lines_.back().number) +
-                     lineEndsBetween(text, countFrom, lineStart);
-        else
-            number = editor.lineFromPosition(start);
         long lineEnd = at;
         while (lineEnd < length && text[lineEnd] != '\n' && text[lineEnd] != '\r')
             ++lineEnd;
-        lastLineEnd_ = lineEnd;
-        const long from = std::max(0L, start - lineStart - kKeptBeforeMatch);
-        const long size = std::clamp(lineEnd - lineStart - from, 0L, kKeptLineBytes);
-        lines_.push_back({lineStart, static_cast<std::int32_t>(number),
-                          static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(pool_.size()),
-                          static_cast<std::uint32_t>(size)});
-        pool_.append(text + lineStart + from, static_cast<std::size_t>(size));
+        addLine(editor, text, lineStart, lineEnd, start);
     }
     const Line& line = lines_.back();
     matches_.push_back({static_cast<std::uint32_t>(lines_.size() - 1),
                         static_cast<std::uint32_t>(start - line.start),
                         static_cast<std::uint32_t>(end - start)});
+}
+
+void DocumentMatches::addOnLine(const Editor& editor, const char* text, long lineStart,
+                                long lineEnd, long start, long end) {
+    if (lines_.empty() || lineStart > lastLineEnd_)
+        addLine(editor, text, lineStart, lineEnd, start);
+    const Line& line = lines_.back();
+    matches_.push_back({static_cast<std::uint32_t>(lines_.size() - 1),
+                        static_cast<std::uint32_t>(start - line.start),
+                        static_cast<std::uint32_t>(end - start)});
+}
+
+void DocumentMatches::addLine(const Editor& editor, const char* text, long lineStart, long lineEnd,
+                              long start) {
+    // Matches come in order: the line ends from the last line's own to this
+    // one are counted when they are near, else the editor is asked.
+    const long countFrom = lines_.empty() ? 0 : lastLineEnd_;
+    long number = 0;
+    if (lineStart - countFrom <= kCountedLineGap)
+        number = (lines_.empty() ? 0 : lines_.back().number) +
+                 lineEndsBetween(text, countFrom, lineStart);
+    else
+        number = editor.lineFromPosition(start);
+    lastLineEnd_ = lineEnd;
+    const long from = std::max(0L, start - lineStart - kKeptBeforeMatch);
+    const long size = std::clamp(lineEnd - lineStart - from, 0L, kKeptLineBytes);
+    lines_.push_back({lineStart, static_cast<std::int32_t>(number),
+                      static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(pool_.size()),
+                      static_cast<std::uint32_t>(size)});
+    pool_.append(text + lineStart + from, static_cast<std::size_t>(size));
 }
 
 void DocumentMatches::shrink() {
@@ -234,6 +249,22 @@ public:
         while (pos > 0 && bytes_[pos - 1] != '\n' && bytes_[pos - 1] != '\r')
             --pos;
         return pos;
+    }
+    // The same for a pos past the end of the line last asked for (endOf):
+    // the last line end before pos is found in the bytes between.
+    long startAfter(long lineEnd, long pos) const {
+        if (pos <= lineEnd)
+            return startOf(pos);
+        const auto span = static_cast<std::size_t>(pos - lineEnd);
+        const void* lf = memrchr(bytes_ + lineEnd, '\n', span);
+        long start = lf ? static_cast<const char*>(lf) - bytes_ + 1 : lineEnd;
+        // A CR there, when any, is at or after the one endOf found.
+        if (cr_ < pos) {
+            const void* cr = memrchr(bytes_ + lineEnd, '\r', span);
+            if (cr)
+                start = std::max(start, static_cast<const char*>(cr) - bytes_ + 1);
+        }
+        return start;
     }
 
 private:
@@ -331,13 +362,28 @@ private:
 // A regular expression the matcher reads: Find Next's walk, made here line
 // by line as the editor's search makes it (see LineRegex), and the lines the
 // matcher leaves to the editor searched by the editor, guarded.
+// found(start, end, lineStart, lineEnd) is called with the bounds of the
+// line the match stands on (lineEnd: where its end characters start).
+template <typename Found>
 bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineRegex& regex,
-                       const std::function<bool(long, long)>& found) {
+                       const Found& found) {
     SearchOperation operation;
     editor.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(phrase.flags));
     const long length = editor.length();
     const char* bytes = editor.characterPointer();
-    const bool ascii = findNonAscii(bytes, 0, length) == length;
+    // The matcher reads ASCII lines: those searched are checked as they
+    // come, each byte once (a document is not read through for it when
+    // few of its lines are searched).
+    long asciiUpTo = 0; // the line last checked is ASCII up to here
+    auto isAsciiLine = [&](long lineStart, long lineEnd) {
+        const long from = std::max(lineStart, asciiUpTo);
+        if (from >= lineEnd)
+            return true;
+        if (findNonAscii(bytes, from, lineEnd) < lineEnd)
+            return false;
+        asciiUpTo = lineEnd;
+        return true;
+    };
     LineEnds lines(bytes, length);
 
     // Text every match holds: the lines without it are passed over.
@@ -348,6 +394,13 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
     std::optional<PhraseScanner> blind;
     if (!required.empty() && !matchCase)
         blind.emplace(required);
+    // Whether every match starts with that text: the expression starts with
+    // it as plain characters that stand once.
+    const std::size_t n = required.size();
+    const bool literalStarts =
+        n > 0 && required.find_first_of("\\[") == std::string::npos &&
+        phrase.text.compare(0, n, required) == 0 &&
+        (phrase.text.size() == n || (phrase.text[n] != '*' && phrase.text[n] != '?'));
     long literalAt = -1; // the next place of the text at or after `from`, when known
     std::size_t rareAt = 0;
     for (std::size_t i = 1; i < required.size(); ++i)
@@ -445,6 +498,10 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
     long sinceAsked = 0; // bytes of lines matched since the progress box was asked
     while (from <= length) {
         const long lineEnd = lines.endOf(from);
+        // Where a match may first start: no match starts before the next
+        // byte a match starts with, nor before the next place of the text
+        // every match holds.
+        long firstPossible = from;
         const bool lastLine = lineEnd >= length;
         // Lines cheap enough one by one may still add up: the progress box
         // and its Cancel, as the guarded search has them, every few short
@@ -460,10 +517,12 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
             if (at >= length)
                 break;
             if (at >= lineEnd) {
-                from = lines.startOf(at);
+                from = lines.startAfter(lineEnd, at);
                 fresh = false;
                 continue;
             }
+            if (starts || literalStarts)
+                firstPossible = at;
         }
         // After a match the search goes on within its line: the line's
         // start is known.
@@ -474,9 +533,8 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
         knownEnd = lineEnd;
         long start = -1, end = -1;
         LineRegex::Result result = LineRegex::Result::AskEditor;
-        if ((ascii || findNonAscii(bytes, lineStart, lineEnd) == lineEnd) &&
-            lineEnd - lineStart <= cheapUpTo)
-            result = regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+        if (isAsciiLine(lineStart, lineEnd) && lineEnd - lineStart <= cheapUpTo)
+            result = regex.findFrom(bytes, lineStart, from, firstPossible, lineEnd, &start, &end);
         if (result == LineRegex::Result::AskEditor) {
             setTarget(editor, from, lineEnd);
             if (searchInTarget(editor, phrase.text) >= 0) {
@@ -496,7 +554,7 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
             fresh = false;
             continue;
         }
-        if (!found(start, end))
+        if (!found(start, end, lineStart, lineEnd))
             return true;
         fresh = true;
         if (end > start) {
@@ -513,6 +571,14 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
         }
     }
     return !operation.cancelled();
+}
+
+// The regular expression read by the matcher with the document's word
+// characters; false when it is left to the editor.
+bool compileForDocument(const Editor& editor, const SearchPhrase& phrase, LineRegex& regex) {
+    unsigned char classes[256];
+    readCharClasses(editor, classes);
+    return regex.compile(phrase.text, phrase.flags, classes);
 }
 
 } // namespace
@@ -564,11 +630,11 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
     }
 
     if ((phrase.flags & Sci::SCFIND_REGEXP) != 0) {
-        unsigned char classes[256];
-        readCharClasses(editor, classes);
         LineRegex regex;
-        if (regex.compile(phrase.text, phrase.flags, classes))
-            return forEachRegexMatch(editor, phrase, regex, found);
+        if (compileForDocument(editor, phrase, regex))
+            return forEachRegexMatch(editor, phrase, regex, [&](long start, long end, long, long) {
+                return found(start, end);
+            });
     }
 
     // The editor's own search, guarded, from each match's end on; an empty
@@ -648,10 +714,22 @@ DocumentMatches findMatches(Editor& editor, const SearchPhrase& phrase, bool* ca
     DocumentMatches matches;
     const char* bytes = editor.characterPointer();
     const long length = editor.length();
-    const bool finished = forEachMatch(editor, phrase, [&](long start, long end) {
-        matches.add(editor, bytes, length, start, end);
-        return true;
-    });
+    bool finished = true;
+    LineRegex regex;
+    if ((phrase.flags & Sci::SCFIND_REGEXP) != 0 && !phrase.text.empty() &&
+        compileForDocument(editor, phrase, regex)) {
+        // The matcher's walk knows each match's line.
+        finished = forEachRegexMatch(
+            editor, phrase, regex, [&](long start, long end, long lineStart, long lineEnd) {
+                matches.addOnLine(editor, bytes, lineStart, lineEnd, start, end);
+                return true;
+            });
+    } else {
+        finished = forEachMatch(editor, phrase, [&](long start, long end) {
+            matches.add(editor, bytes, length, start, end);
+            return true;
+        });
+    }
     matches.shrink();
     if (cancelled)
         *cancelled = !finished;

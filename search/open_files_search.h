@@ -68,9 +68,16 @@ public:
     // Adds the match [start, end) of `editor`'s document, after every match
     // added before.
     void add(const Editor& editor, const char* text, long length, long start, long end);
+    // The same, for a match known to stand on the line [lineStart, lineEnd)
+    // (lineEnd: where its end characters start): its bounds are not looked
+    // for again.
+    void addOnLine(const Editor& editor, const char* text, long lineStart, long lineEnd, long start,
+                   long end);
     void shrink();
 
 private:
+    void addLine(const Editor& editor, const char* text, long lineStart, long lineEnd, long start);
+
     std::string pool_;
     std::vector<Line> lines_;
     std::vector<Match> matches_;

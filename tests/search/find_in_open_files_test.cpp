@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -343,6 +344,84 @@ TEST_F(FindInOpenFiles, OnlyChangesToTheTextGreyRowsFromAnyViewOfTheDocument) {
         EXPECT_EQ(stale(0), k.greys);
         EXPECT_FALSE(stale(cHeading));
     }
+}
+
+// A list longer than its window: the rows are placed by their numbers, so
+// keys, clicks, scrolling and painting must agree on where each row is.
+TEST_F(FindInOpenFiles, ALongListMovesScrollsAndPaintsWhereItsRowsAre) {
+    std::string text = "match wide " + std::string(400, 'w') + "\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "match " + std::to_string(i) + "\n";
+    open(makeFile("long.txt", text));
+    search("match");
+    settle();
+    const int rows = panel().model().rowCount();
+    ASSERT_EQ(rows, 3002);
+    ASSERT_TRUE(listHasKeyboard());
+    QListView* l = list();
+    QWidget* viewport = l->viewport();
+    const int height = l->visualRect(panel().model().index(0)).height();
+    ASSERT_GT(height, 0);
+    ASSERT_LT(viewport->height(), height * 100) << "the list is longer than its window";
+    // The wide row has been shown: the list scrolls across to its end.
+    EXPECT_GT(l->horizontalScrollBar()->maximum(), 0);
+
+    auto shown = [&](int r) {
+        const QRect rect = l->visualRect(panel().model().index(r));
+        return rect.top() >= 0 && rect.bottom() < viewport->height();
+    };
+    // A row's place and the row at that place are one.
+    auto placed = [&](int r) {
+        const QRect rect = l->visualRect(panel().model().index(r));
+        return l->indexAt(rect.center()).row() == r && l->indexAt(rect.topLeft()).row() == r &&
+               l->indexAt(rect.bottomLeft()).row() == r;
+    };
+    // The current row is painted unlike the others (its highlight).
+    auto painted = [&](int r, int other) {
+        const QImage image = viewport->grab().toImage();
+        const QRect a = l->visualRect(panel().model().index(r));
+        const QRect b = l->visualRect(panel().model().index(other));
+        return image.pixel(a.left() + 1, a.center().y()) !=
+               image.pixel(b.left() + 1, b.center().y());
+    };
+    const struct {
+        int key;
+        int row; // -1: any row past the one before
+    } steps[] = {
+        {Qt::Key_Down, 2}, {Qt::Key_End, rows - 1}, {Qt::Key_PageUp, -1},   {Qt::Key_Up, -1},
+        {Qt::Key_Home, 0}, {Qt::Key_PageDown, -1},  {Qt::Key_PageDown, -1},
+    };
+    int before = row();
+    for (const auto& step : steps) {
+        press(step.key);
+        settle();
+        const int now = row();
+        if (step.row >= 0)
+            EXPECT_EQ(now, step.row) << step.key;
+        else if (step.key == Qt::Key_PageDown)
+            EXPECT_GT(now, before + 1) << "a page down";
+        else if (step.key == Qt::Key_PageUp)
+            EXPECT_LT(now, before - 1) << "a page up";
+        else
+            EXPECT_EQ(now, before - 1);
+        EXPECT_TRUE(shown(now)) << "row " << now << " scrolled into the window";
+        EXPECT_TRUE(placed(now)) << now;
+        const int other = now + 1 < rows && shown(now + 1) ? now + 1 : now - 1;
+        EXPECT_TRUE(painted(now, other)) << now;
+        before = now;
+    }
+    // A click on the row two above the current one makes it current.
+    const int target = row() - 2;
+    ASSERT_TRUE(shown(target));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                      l->visualRect(panel().model().index(target)).center());
+    settle();
+    EXPECT_EQ(row(), target);
+    // The scroll bar moves the rows: the row at the top is the one scrolled to.
+    l->verticalScrollBar()->setValue(1234);
+    settle();
+    EXPECT_EQ(l->indexAt(QPoint(1, 1)).row(), 1234);
+    EXPECT_TRUE(placed(1240));
 }
 
 TEST_F(FindInOpenFiles, ResultsStreamInAndTheSearchCanBeStopped) {

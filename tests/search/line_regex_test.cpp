@@ -139,6 +139,14 @@ const Phrase kPhrases[] = {
     {"[^\\s]+\\s", kRe | kCase, true},
     {"[\\d-]+", kRe | kCase, true},
     {"[\\W]", kRe, true},
+    // A repeat in the middle, after a text every match starts with; and a
+    // text every match holds, at the start but not there once ("te?te"
+    // matches "tte").
+    {"const [a-z_]+ \\*[a-z]", kRe | kCase, true},
+    {"^#define [a-z_]+", kRe, true},
+    {"te?te", kRe | kCase, true},
+    {"te?te", kRe, true},
+    {"in[a-z]+", kRe, true},
     // Left to the editor: groups and back-references, lazy repeats, repeats
     // of repeats, \xHH and other letters escaped in brackets, unclosed
     // brackets.
@@ -228,6 +236,55 @@ TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
         // Only a class holding 0 tested at a line's end goes to the editor.
         EXPECT_LT(deferred * 4, searches) << p.pattern << ": " << deferred << " of " << searches;
     }
+}
+
+// Where the bytes a match may start with are known, a search from a place
+// in a line may begin at the first such byte: findFrom from there gives
+// find's answer (a match, none, or the editor's to give), for every
+// expression of the table, from every place of lines of real files.
+TEST(LineRegex, FindFromTheFirstPossibleStartAnswersAsFind) {
+    std::vector<std::string> texts = {kCorners};
+    for (const std::string& p : filesUnder("/usr/include", ".h", 6, 257))
+        texts.push_back(readAll(p));
+    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 4, 181))
+        texts.push_back(readAll(p));
+    std::size_t compared = 0, skipping = 0;
+    for (const Phrase& p : kPhrases) {
+        if (!p.ours)
+            continue;
+        for (const std::string& t : texts) {
+            Editor e;
+            e.loadText(t);
+            unsigned char classes[256];
+            readCharClasses(e, classes);
+            LineRegex regex;
+            ASSERT_TRUE(regex.compile(p.pattern, p.flags, classes)) << p.pattern;
+            bool starts[256];
+            if (!regex.startBytes(starts))
+                break;
+            const char* bytes = e.characterPointer();
+            for (long line = 0; line < e.lineCount(); ++line) {
+                const long lineStart = e.positionFromLine(line);
+                const long lineEnd = e.lineEndPosition(line);
+                for (long from = lineStart; from <= lineEnd; ++from) {
+                    long first = from;
+                    while (first < lineEnd && !starts[static_cast<unsigned char>(bytes[first])])
+                        ++first;
+                    long s1 = -1, e1 = -1, s2 = -1, e2 = -1;
+                    const auto r1 = regex.find(bytes, lineStart, from, lineEnd, &s1, &e1);
+                    const auto r2 =
+                        regex.findFrom(bytes, lineStart, from, first, lineEnd, &s2, &e2);
+                    ++compared;
+                    skipping += first > from ? 1 : 0;
+                    ASSERT_TRUE(r1 == r2 &&
+                                (r1 != LineRegex::Result::Match || (s1 == s2 && e1 == e2)))
+                        << p.pattern << " on \"" << e.textRange(lineStart, lineEnd) << "\" from "
+                        << from - lineStart << " first possible " << first - lineStart;
+                }
+            }
+        }
+    }
+    EXPECT_GT(skipping, compared / 4) << "most searches begin past their start";
 }
 
 // Expressions and lines made at random from the pieces the matcher reads,
@@ -326,6 +383,20 @@ TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
             const auto expected = editorsWalk(e, p.pattern, p.flags);
             const auto got = ourWalk(e, p.pattern, p.flags);
             matches += expected.size();
+            // The results as the list keeps them (the matcher's walk hands
+            // on each match's line): the same matches, on the editor's lines.
+            const DocumentMatches kept =
+                p.ours ? findMatches(e, {p.pattern, p.flags}) : DocumentMatches();
+            bool sameLines = !p.ours || kept.size() == expected.size();
+            for (std::size_t i = 0; p.ours && sameLines && i < kept.size(); ++i) {
+                const auto& line = kept.lines()[kept.matches()[i].line];
+                sameLines = kept.start(i) == expected[i].first &&
+                            kept.end(i) == expected[i].second &&
+                            line.number == e.lineFromPosition(expected[i].first) &&
+                            line.start == e.positionFromLine(line.number);
+            }
+            EXPECT_TRUE(sameLines) << p.pattern << " flags " << p.flags << " in text " << f
+                                   << ": the kept matches or their lines differ";
             if (got == expected)
                 continue;
             std::size_t i = 0;

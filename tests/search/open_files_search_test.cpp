@@ -199,6 +199,14 @@ TEST(OpenFilesSearch, LinesCountedBetweenMatchesAreTheEditorsOverEveryLineEnd) {
         {"[^a-z ]", kRe | kCase}, // line end characters in the set
         {"[0-9]", kRe},           // without Match case
         {"$", kRe | kCase},       // empty matches at every line's end
+        // Lines passed over to the next place of a text every match starts
+        // with; one every match holds, not at its start; and one at the
+        // start that may stand there twice ("te?te" matches "tte").
+        {"struct [a-z_]+ \\*[a-z]", kRe | kCase},
+        {"#define [A-Z]", kRe},
+        {"[a-z]+_t\\>", kRe | kCase},
+        {"te?te", kRe | kCase},
+        {"te?te", kRe},
     };
     for (int kind = 0; kind < 4; ++kind) {
         for (std::size_t f = 0; f < sources.size(); ++f) {
@@ -256,6 +264,8 @@ TEST(OpenFilesSearch, AgreesWithRipgrepOverRealFiles) {
         {"[0-9]+", kRe | kCase, {"-s"}},
         {"return [a-z]+;$", kRe | kCase, {"-s"}},
         {"^ +#", kRe | kCase, {"-s"}},
+        {"^#define [a-z_]+", kRe, {"-i"}},
+        {"struct [a-z_]+ \\*[a-z]", kRe | kCase, {"-s"}},
     };
     // Each file in an editor of its own, as open files are.
     std::vector<std::unique_ptr<Editor>> editors;
