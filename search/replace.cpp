@@ -336,28 +336,35 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
         const bool beforeLineEnd =
             lengthFound <= 0 && isLineEnd(static_cast<char>(
                                     pos + lengthFound < docLength ? doc[pos + lengthFound] : 0));
-        // Joined to the stretch being built, or a stretch of its own. Undo
-        // leaves the caret after the first match, or after the run of
-        // removals next to one another that it starts; so the first match,
-        // each one next to it that put nothing in, and the first after them
-        // that put something in stand alone, as the one-by-one procedure
-        // puts them, and later stretches cannot join that run.
-        const bool join = current.start >= 0 && !sealed && pos - cursor <= kJoinGap &&
-                          !markedIn(current.start, pos + lengthFound);
-        if (!join) {
-            if (current.start >= 0)
-                stretches.push_back(std::move(current));
-            current = Stretch{pos, pos, {}};
-            sealed = !leadingRunDone && (count == 0 || pos == cursor);
-            if (sealed && !text.empty())
-                leadingRunDone = true;
-        } else {
-            current.text.append(reinterpret_cast<const char*>(doc) + cursor,
-                                static_cast<std::size_t>(pos - cursor));
+        // An empty match replaced by nothing changes nothing: the one-by-one
+        // procedure's replacement leaves no trace in the undo history, and
+        // none is made here.
+        if (lengthFound > 0 || !text.empty()) {
+            // Joined to the stretch being built, or a stretch of its own.
+            // Undo leaves the caret after the first change, or after the run
+            // of removals next to one another that it starts; so the first
+            // change, each one next to it that put nothing in, and the first
+            // after them that put something in stand alone, as the
+            // one-by-one procedure puts them, and later stretches cannot
+            // join that run.
+            const bool join = current.start >= 0 && !sealed && pos - cursor <= kJoinGap &&
+                              !markedIn(current.start, pos + lengthFound);
+            if (!join) {
+                const bool firstChange = current.start < 0;
+                if (!firstChange)
+                    stretches.push_back(std::move(current));
+                current = Stretch{pos, pos, {}};
+                sealed = !leadingRunDone && (firstChange || pos == cursor);
+                if (sealed && !text.empty())
+                    leadingRunDone = true;
+            } else {
+                current.text.append(reinterpret_cast<const char*>(doc) + cursor,
+                                    static_cast<std::size_t>(pos - cursor));
+            }
+            current.text += text;
+            current.end = pos + lengthFound;
+            cursor = pos + lengthFound;
         }
-        current.text += text;
-        current.end = pos + lengthFound;
-        cursor = pos + lengthFound;
         const long lengthReplaced = static_cast<long>(text.size());
         delta += lengthReplaced - lengthFound;
         end = range.end + delta;
