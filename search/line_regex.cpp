@@ -57,7 +57,9 @@ char escapedCharacter(char e) {
 } // namespace
 
 bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char classes[256],
-                        bool tagged) {
+                        Options options) {
+    const bool tagged = options.tagged;
+    passRuns_ = options.passRuns;
     ops_.clear();
     sets_.clear();
     boundaries_ = false;
@@ -481,6 +483,26 @@ LineRegex::Result LineRegex::find(const char* bytes, long lineStart, long from, 
             found = match(0, bytes, at, bol, end);
             if (found >= 0)
                 break;
+            if (!passRuns_)
+                continue;
+            // A first repeat (x* or x+) tried from here every end its run
+            // allows for the rest; from any later place in the run it would
+            // try some of those ends only: the search goes on past the run.
+            const std::size_t f = &first - ops_.data();
+            const bool plus = first.repeat == Once && f + 1 < ops_.size() &&
+                              ops_[f + 1].repeat == Star && ops_[f + 1].kind == first.kind &&
+                              ops_[f + 1].byte == first.byte && ops_[f + 1].set == first.set &&
+                              first.kind != Bol && first.kind != Eol && first.kind != Bow &&
+                              first.kind != Eow;
+            if (first.repeat == Star || (plus && one(first, bytes, at))) {
+                long run = at;
+                if (first.kind == Any)
+                    run = end;
+                else
+                    while (run < end && one(first, bytes, run))
+                        ++run;
+                at = run; // then one on
+            }
         }
     }
     if (unsure_)

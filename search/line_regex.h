@@ -29,10 +29,22 @@ public:
     // (SCFIND_REGEXP, with or without SCFIND_MATCHCASE; any other flag is
     // left to the editor). `classes` gives the document's character class of
     // every byte (readCharClasses): the engine's word characters. False when
-    // the expression is left to the editor. With tagged, \( and \) are
-    // read too (otherwise they are the editor's).
+    // the expression is left to the editor.
+    struct Options {
+        // \( and \) are read too (otherwise they are the editor's).
+        bool tagged = false;
+        // Where a search fails from a place in the run of a first repeat
+        // (x* or x+), it goes on past the run at once: from later in the
+        // run the same ends would be tried, or fewer. The matches are the
+        // same; a line costs what the engine's best case costs, not its
+        // worst.
+        bool passRuns = false;
+    };
     bool compile(std::string_view pattern, int flags, const unsigned char classes[256],
-                 bool tagged = false);
+                 Options options);
+    bool compile(std::string_view pattern, int flags, const unsigned char classes[256]) {
+        return compile(pattern, flags, classes, Options{});
+    }
 
     enum class Result { NoMatch, Match, AskEditor };
     // The first match in the line text [from, end) of `bytes` (end: where
@@ -109,6 +121,7 @@ private:
     bool zeroAfterEnd_ = false; // a test that the byte 0 passes
     int repeats_ = 0;
     int tags_ = 0; // tagged parts
+    bool passRuns_ = false;
     mutable bool unsure_ = false;
     // Where each tagged part starts and ends in the match being tried, as
     // the engine records them: the last try that passes a part's bounds

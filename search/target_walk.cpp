@@ -74,7 +74,8 @@ bool TargetWalk::prepare(Editor& editor, const std::string& phrase, int flags, l
     regexMode_ = true;
     unsigned char classes[256];
     readCharClasses(editor, classes);
-    if (!regex_.compile(phrase, flags & ~Sci::SCFIND_WHOLEWORD, classes, true))
+    if (!regex_.compile(phrase, flags & ~Sci::SCFIND_WHOLEWORD, classes,
+                        LineRegex::Options{.tagged = true, .passRuns = true}))
         return false;
     required_ = requiredLiteral(withoutTagBounds(phrase));
     if (required_.find_first_of("\r\n") != std::string::npos)

@@ -186,8 +186,9 @@ TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
             e.loadText(t);
             unsigned char classes[256];
             readCharClasses(e, classes);
-            LineRegex regex;
+            LineRegex regex, passing;
             ASSERT_TRUE(regex.compile(p.pattern, p.flags, classes)) << p.pattern;
+            ASSERT_TRUE(passing.compile(p.pattern, p.flags, classes, {.passRuns = true}));
             e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(p.flags));
             const char* bytes = e.characterPointer();
             for (long line = 0; line < e.lineCount(); ++line) {
@@ -204,6 +205,11 @@ TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
                     long start = -1, end = -1;
                     const LineRegex::Result r =
                         regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+                    long start2 = -1, end2 = -1;
+                    ASSERT_EQ(passing.find(bytes, lineStart, from, lineEnd, &start2, &end2), r)
+                        << p.pattern << " passing runs";
+                    ASSERT_EQ(std::pair(start2, end2), std::pair(start, end))
+                        << p.pattern << " passing runs";
                     setTarget(e, from, lineEnd);
                     const long pos = searchTargetDirect(e, p.pattern);
                     if (r == LineRegex::Result::AskEditor) {
@@ -272,9 +278,11 @@ TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
         if (pick(5) == 0)
             pattern += "$";
         const int flags = kRe | (pick(2) ? kCase : 0);
-        LineRegex regex;
+        LineRegex regex, passing;
         if (!regex.compile(pattern, flags, classes))
             continue;
+        // Passing over a failed first repeat's run finds the same.
+        ASSERT_TRUE(passing.compile(pattern, flags, classes, {.passRuns = true}));
         e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
         for (long line = 0; line + 1 < e.lineCount(); ++line) {
             const long lineStart = e.positionFromLine(line);
@@ -284,6 +292,8 @@ TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
                 long start = -1, end = -1;
                 const LineRegex::Result r =
                     regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+                long start2 = -1, end2 = -1;
+                EXPECT_EQ(passing.find(bytes, lineStart, from, lineEnd, &start2, &end2), r);
                 if (r == LineRegex::Result::AskEditor)
                     break;
                 setTarget(e, from, lineEnd);
@@ -297,6 +307,8 @@ TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
                     break;
                 ASSERT_EQ(start, targetStart(e)) << where;
                 ASSERT_EQ(end, targetEnd(e)) << where;
+                ASSERT_EQ(start2, start) << where << " passing runs";
+                ASSERT_EQ(end2, end) << where << " passing runs";
                 from = end > start ? end : start + 1;
             }
         }
@@ -376,7 +388,8 @@ TEST(LineRegex, ReadsTaggedPartsWhenAskedAndRefusesWhatTheEngineRefuses) {
     };
     for (const auto& c : cases) {
         LineRegex regex;
-        EXPECT_EQ(regex.compile(c.pattern, kRe | kCase, classes, true), c.ours) << c.pattern;
+        EXPECT_EQ(regex.compile(c.pattern, kRe | kCase, classes, {.tagged = true}), c.ours)
+            << c.pattern;
         EXPECT_FALSE(regex.compile(c.pattern, kRe | kCase, classes)) << c.pattern;
     }
 }
@@ -432,7 +445,7 @@ TEST(LineRegex, RecordsTheTaggedPartsTheEditorRecords) {
         const char* bytes = e.characterPointer();
         for (const auto& [pattern, flags] : patterns) {
             LineRegex regex;
-            if (!regex.compile(pattern, flags, classes, true))
+            if (!regex.compile(pattern, flags, classes, {.tagged = true, .passRuns = true}))
                 continue;
             e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
             for (long line = 0; line < e.lineCount(); line += 3) {
