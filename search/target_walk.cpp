@@ -238,6 +238,9 @@ TargetWalk::Match TargetWalk::nextRegex(long from) {
             sinceAsked_ = 0;
             if (!searchMayGoOn(static_cast<double>(from) / static_cast<double>(end_ + 1)))
                 return {};
+            // The event loop ran: the editor's gap may have moved (it follows
+            // the caret), and the text with it. Its bytes stay as they were.
+            bytes_ = editor_->characterPointer();
         }
         // The walk's last line, when the walk ends within it, is the
         // editor's: the engine reads the end of a target there its own way.

@@ -364,7 +364,7 @@ TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
 // Tagged parts: read only when asked for, and refused where the engine
 // refuses the expression (a repeated part, an empty one, one not closed or
 // not opened, more than nine) or reads more than the line (a back-reference).
-TEST(LineRegex, ReadsTaggedPartsWhenAskedAndRefusesWhatTheEngineRefuses) {
+TEST(LineRegex, ReadsTaggedGroupsWhenAskedAndRefusesWhatTheEngineRefuses) {
     unsigned char classes[256];
     Editor e;
     readCharClasses(e, classes);
@@ -397,7 +397,7 @@ TEST(LineRegex, ReadsTaggedPartsWhenAskedAndRefusesWhatTheEngineRefuses) {
 // The tagged parts of each match against the editor's own (SCI_GETTAG),
 // over lines of real files and expressions made at random with parts around
 // their pieces.
-TEST(LineRegex, RecordsTheTaggedPartsTheEditorRecords) {
+TEST(LineRegex, RecordsTheTaggedGroupsTheEditorRecords) {
     std::vector<std::string> texts = {kCorners};
     for (const std::string& p : filesUnder("/usr/include", ".h", 12, 151))
         texts.push_back(readAll(p));

@@ -6,6 +6,8 @@
 #include "search/replace.h"
 #include "views/commands.h"
 
+#include <QTimer>
+
 #include <fstream>
 #include <iterator>
 
@@ -240,6 +242,52 @@ TEST_F(OnePass, GivesWhatOneByOneGivesWhereTheReplacementChangesWhatFollows) {
         compareOver("t.txt", bytes, cases, tally);
     EXPECT_GT(tally.runs, 0);
     EXPECT_GT(tally.walked, 0);
+}
+
+// A walk long enough to show the progress box lets the event loop run, and
+// with it the editor's gap following the caret, here from the text's end to
+// its start: the walk reads the text where it is after that.
+TEST_F(OnePass, GivesWhatOneByOneGivesWhenTheProgressBoxLetsEventsIn) {
+    std::string bytes;
+    for (const auto& [path, text] : realFiles())
+        bytes += text;
+    while (bytes.size() < 600 * 1024)
+        bytes += bytes;
+    // Found only after the box has come up: the expression holds no text
+    // of its own that would let the walk pass over the lines before it.
+    bytes += "zqxj_last\n";
+    ViewWindow* view = openText("big.c", bytes);
+    Editor& e = *view->editor();
+    searchGuard().progressDelayMs = 0;
+    for (const Case& c : std::vector<Case>{{"\\([z][q][x][j]\\)_\\([a-z]+\\)", "\\2_\\1", 3},
+                                           {"[z][q][x][j]_\\(\\w*\\)$", "\\1", 3}}) {
+        SCOPED_TRACE(c.find);
+        setCase(c);
+        e.setSel(0, 0);
+        const int plainCount = ReplaceAllOneByOne(false);
+        const std::string plain = e.text();
+        e.undo();
+        ASSERT_EQ(e.text(), bytes);
+        // The gap at the end, the caret at the start: the gap goes to the
+        // caret once the event loop runs, as it follows the caret.
+        e.characterPointer();
+        e.setSel(0, 0);
+        ASSERT_TRUE(e.editGapFarFromCaret());
+        bool moved = false;
+        QTimer::singleShot(0, &e, [&] {
+            e.moveEditGapToCaret();
+            moved = !e.editGapFarFromCaret();
+        });
+        EXPECT_EQ(ReplaceAll(false), plainCount);
+        EXPECT_TRUE(moved) << "the gap moved during the walk";
+        EXPECT_TRUE(lastReplaceAllWalked());
+        EXPECT_TRUE(e.text() == plain);
+        e.undo();
+        ASSERT_EQ(e.text(), bytes);
+    }
+    view->record()->modified = 0;
+    view->close();
+    settle();
 }
 
 // Whole words and word boundaries are the editor's as it is set: here "_"
