@@ -377,9 +377,15 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
             if (!beforeLineEnd && pos < docLength && (doc[pos] & 0xC0) == 0x80 &&
                 changedByteBefore(pos) != (pos > 0 ? doc[pos - 1] : -1))
                 return std::nullopt;
-            next = beforeLineEnd
-                       ? editor.positionFromLine(editor.lineFromPosition(pos) + 1)
-                       : editor.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
+            // Read from the bytes where that is plain: a line end (CR LF as
+            // one) or a character of one byte.
+            if (beforeLineEnd)
+                next = doc[pos] == '\r' && pos + 1 < docLength && doc[pos + 1] == '\n' ? pos + 2
+                                                                                       : pos + 1;
+            else if (pos < docLength && doc[pos] < 0x80)
+                next = pos + 1;
+            else
+                next = editor.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
             last = next + delta;
         }
         ++count;
