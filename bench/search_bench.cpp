@@ -168,6 +168,15 @@ const DenseCase kDenseCases[] = {
     {"void>VOID_T/ignore_case", "void", "VOID_T", 0, "s/void/VOID_T/gI"},
     {"void>VOID_T/whole_word", "void", "VOID_T", 6, "s/\\bvoid\\b/VOID_T/g"},
     {"regex", "\\(const\\) \\([a-z]+\\)", "\\2 \\1", 3, "s/\\(const\\) \\([a-z]\\+\\)/\\2 \\1/g"},
+    {"void>VOID_T/whole_word/ignore_case", "void", "VOID_T", 4, "s/\\bvoid\\b/VOID_T/gI"},
+    {"regex/tags/dense", "\\([a-z]+\\) \\([a-z]+\\)", "\\2 \\1", 3,
+     "s/\\([a-z]\\+\\) \\([a-z]\\+\\)/\\2 \\1/g"},
+    {"regex/tags/sparse", "\\(size_t\\) \\([a-z_]+\\)", "\\2 \\1", 3,
+     "s/\\(size_t\\) \\([a-z_]\\+\\)/\\2 \\1/g"},
+    {"regex/tags/ignore_case", "\\(const\\) \\([a-z]+\\)", "\\2 \\1", 1,
+     "s/\\(const\\) \\([a-z]\\+\\)/\\2 \\1/gI"},
+    {"regex/^", "^", "// ", 3, "s/^/\\/\\/ /"},
+    {"regex/trailing_blanks$", "[ \\t]+$", "", 3, "s/[ \\t]\\+$//"},
 };
 
 const std::string& denseFolder() {

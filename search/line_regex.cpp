@@ -56,12 +56,16 @@ char escapedCharacter(char e) {
 
 } // namespace
 
-bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char classes[256]) {
+bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char classes[256],
+                        Options options) {
+    const bool tagged = options.tagged;
+    passRuns_ = options.passRuns;
     ops_.clear();
     sets_.clear();
     boundaries_ = false;
     zeroAfterEnd_ = false;
     repeats_ = 0;
+    tags_ = 0;
     if ((flags & Sci::SCFIND_REGEXP) == 0 ||
         (flags & ~(Sci::SCFIND_REGEXP | Sci::SCFIND_MATCHCASE)) != 0 || pattern.empty())
         return false;
@@ -111,6 +115,10 @@ bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char
         return true;
     };
 
+    // The tagged parts open at this point, innermost last; parts are
+    // numbered as they open, up to 9.
+    std::vector<std::uint8_t> openTags;
+    int tagCount = 0;
     const std::size_t n = pattern.size();
     std::size_t i = 0;
     while (i < n) {
@@ -120,7 +128,7 @@ bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char
                 return false;
             const Op last = ops_.back();
             if (last.repeat != Once || last.kind == Bol || last.kind == Eol || last.kind == Bow ||
-                last.kind == Eow)
+                last.kind == Eow || last.kind == Bot || last.kind == Eot)
                 return false;
             // A lazy repeat (*? +?) and ?? are the editor's.
             if (i + 1 < n && pattern[i + 1] == '?')
@@ -257,6 +265,17 @@ bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char
                 if (!classOf(e, s))
                     return false; // groups' numbers and other letters
                 addSet(s);
+            } else if (e == '(' && tagged) {
+                if (tagCount + 1 >= kTags)
+                    return false; // the engine's error
+                openTags.push_back(static_cast<std::uint8_t>(++tagCount));
+                ops_.push_back({Bot, Once, openTags.back(), 0});
+            } else if (e == ')' && tagged) {
+                // Closing nothing, or an empty part: the engine's errors.
+                if (openTags.empty() || ops_.back().kind == Bot)
+                    return false;
+                ops_.push_back({Eot, Once, openTags.back(), 0});
+                openTags.pop_back();
             } else if (e == '(' || e == ')') {
                 return false; // a group
             } else {
@@ -286,9 +305,12 @@ bool LineRegex::compile(std::string_view pattern, int flags, const unsigned char
         if (ops_.size() > kMostOps || sets_.size() > kMostSets)
             return false;
     }
+    if (!openTags.empty())
+        return false; // the engine's error
+    tags_ = tagCount;
     // An expression that starts with \> has a reading of its own at a line's
     // end in some versions of the engine.
-    if (ops_.empty() || ops_.front().kind == Eow)
+    if (ops_.empty() || ops_.front().kind == Eow || ops_[firstMatching()].kind == Eow)
         return false;
     for (const Op& op : ops_)
         if ((op.kind == Ccl && sets_[op.set].has(0)) || (op.kind == Chr && op.byte == 0))
@@ -383,6 +405,12 @@ long LineRegex::match(std::size_t i, const char* bytes, long lp, long bol, long 
                 if (lp == bol || !isWord(lp - 1, bytes, end) || isWord(lp, bytes, end))
                     return -1;
                 break;
+            case Bot:
+                tagStart_[op.byte] = lp;
+                break;
+            case Eot:
+                tagEnd_[op.byte] = lp;
+                break;
             }
             continue;
         }
@@ -429,12 +457,16 @@ LineRegex::Result LineRegex::findFrom(const char* bytes, long lineStart, long fr
             bol = from;
     }
     unsure_ = false;
+    std::fill(std::begin(tagStart_), std::end(tagStart_), -1L);
+    std::fill(std::begin(tagEnd_), std::end(tagEnd_), -1L);
     long found = -1, at = from;
-    const Op& first = ops_.front();
-    if (first.kind == Bol) {
+    // A match starts where its first operation that reads a character
+    // matches: tagged parts' bounds before it read nothing.
+    const Op& first = ops_[firstMatching()];
+    if (ops_.front().kind == Bol) {
         if (from == lineStart)
             found = match(0, bytes, from, bol, end);
-    } else if (first.kind == Eol) {
+    } else if (ops_.front().kind == Eol) {
         at = end; // "$" alone
         found = end;
     } else {
@@ -461,6 +493,26 @@ LineRegex::Result LineRegex::findFrom(const char* bytes, long lineStart, long fr
             found = match(0, bytes, at, bol, end);
             if (found >= 0)
                 break;
+            if (!passRuns_)
+                continue;
+            // A first repeat (x* or x+) tried from here every end its run
+            // allows for the rest; from any later place in the run it would
+            // try some of those ends only: the search goes on past the run.
+            const std::size_t f = &first - ops_.data();
+            const bool plus = first.repeat == Once && f + 1 < ops_.size() &&
+                              ops_[f + 1].repeat == Star && ops_[f + 1].kind == first.kind &&
+                              ops_[f + 1].byte == first.byte && ops_[f + 1].set == first.set &&
+                              first.kind != Bol && first.kind != Eol && first.kind != Bow &&
+                              first.kind != Eow;
+            if (first.repeat == Star || (plus && one(first, bytes, at))) {
+                long run = at;
+                if (first.kind == Any)
+                    run = end;
+                else
+                    while (run < end && one(first, bytes, run))
+                        ++run;
+                at = run; // then one on
+            }
         }
     }
     if (unsure_)

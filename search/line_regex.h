@@ -10,10 +10,11 @@
 // editor finds. It takes only what it reads the same way as the engine:
 // characters, ".", bracket expressions, the escapes for characters and for
 // the classes \d \D \s \S \w \W, "^" and "$" as anchors, \< and \>, and
-// "*", "+" and "?" after one of those. Groups, back-references, lazy repeats
-// and anything unusual are left to the editor (compile says no), as are the
-// few places where the engine's reading depends on more than the line (see
-// Result::AskEditor).
+// "*", "+" and "?" after one of those; and, when asked for, the tagged parts
+// \( \) with where each stood in the match (what a replacement's \1 to \9
+// take). Back-references, lazy repeats and anything unusual are left to the
+// editor (compile says no), as are the few places where the engine's reading
+// depends on more than the line (see Result::AskEditor).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,21 @@ public:
     // left to the editor). `classes` gives the document's character class of
     // every byte (readCharClasses): the engine's word characters. False when
     // the expression is left to the editor.
-    bool compile(std::string_view pattern, int flags, const unsigned char classes[256]);
+    struct Options {
+        // \( and \) are read too (otherwise they are the editor's).
+        bool tagged = false;
+        // Where a search fails from a place in the run of a first repeat
+        // (x* or x+), it goes on past the run at once: from later in the
+        // run the same ends would be tried, or fewer. The matches are the
+        // same; a line costs what the engine's best case costs, not its
+        // worst.
+        bool passRuns = false;
+    };
+    bool compile(std::string_view pattern, int flags, const unsigned char classes[256],
+                 Options options);
+    bool compile(std::string_view pattern, int flags, const unsigned char classes[256]) {
+        return compile(pattern, flags, classes, Options{});
+    }
 
     enum class Result { NoMatch, Match, AskEditor };
     // The first match in the line text [from, end) of `bytes` (end: where
@@ -59,6 +74,15 @@ public:
     bool startBytes(bool bytes[256]) const;
     // The number of repeats: the engine's worst case on a line grows with it.
     int repeats() const { return repeats_; }
+    // Where tagged part n (1 to 9) of the last match found stood; false when
+    // the expression has no such part.
+    bool tag(int n, long* start, long* end) const {
+        if (n < 1 || n > tags_ || tagStart_[n] < 0 || tagEnd_[n] < 0)
+            return false;
+        *start = tagStart_[n];
+        *end = tagEnd_[n];
+        return true;
+    }
 
     // Where the editor's engine takes a line to start for \< and \> when
     // its target starts within the line: there (as older versions do) or at
@@ -67,12 +91,13 @@ public:
     static BoundaryStart boundaryStart();
 
 private:
-    enum Kind : std::uint8_t { Chr, Any, Ccl, Bol, Eol, Bow, Eow };
+    enum Kind : std::uint8_t { Chr, Any, Ccl, Bol, Eol, Bow, Eow, Bot, Eot };
+    static constexpr int kTags = 10;
     enum Repeat : std::uint8_t { Once, Star, Optional };
     struct Op {
         Kind kind;
         Repeat repeat;
-        std::uint8_t byte; // Chr
+        std::uint8_t byte; // Chr; the tagged part's number for Bot and Eot
         std::uint16_t set; // Ccl: index into sets_
     };
     struct Set {
@@ -82,6 +107,13 @@ private:
     };
 
     bool one(const Op& op, const char* bytes, long lp) const;
+    // The first operation that is not a tagged part's bound.
+    std::size_t firstMatching() const {
+        std::size_t i = 0;
+        while (i + 1 < ops_.size() && (ops_[i].kind == Bot || ops_[i].kind == Eot))
+            ++i;
+        return i;
+    }
     // The end of a match of ops_[i...] at lp, or -1; bol: where "^", \< and
     // \> take the line to start.
     long match(std::size_t i, const char* bytes, long lp, long bol, long end) const;
@@ -95,7 +127,14 @@ private:
     bool boundaries_ = false;   // \< or \>
     bool zeroAfterEnd_ = false; // a test that the byte 0 passes
     int repeats_ = 0;
+    int tags_ = 0; // tagged parts
+    bool passRuns_ = false;
     mutable bool unsure_ = false;
+    // Where each tagged part starts and ends in the match being tried, as
+    // the engine records them: the last try that passes a part's bounds
+    // sets them, and the match found passes every part's.
+    mutable long tagStart_[kTags] = {};
+    mutable long tagEnd_[kTags] = {};
 };
 
 } // namespace q32

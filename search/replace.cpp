@@ -2,7 +2,9 @@
 
 #include "search/find_next.h"
 #include "search/guarded_search.h"
+#include "search/line_regex.h"
 #include "search/search_state.h"
+#include "search/target_walk.h"
 #include "support/ascii.h"
 #include "views/document_record.h"
 #include "views/view_window.h"
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,37 +83,11 @@ struct ReplaceRange {
     bool rectangle = false;
 };
 
-// The regular-expression replacement for the match the last search found, as
-// the component's own replacement makes it: \0 to \9 the tagged parts, \a \b
-// \f \n \r \t \v and \\ the characters they name, any other backslash kept.
-// When the component cannot read the tagged parts (it throws), the text goes
-// in as it stands, as in replaceTarget.
-std::string expandReplacement(Editor& editor, const std::string& text) {
-    if (text.find('\\') == std::string::npos)
-        return text;
-    std::string tags[10];
-    bool haveTag[10] = {};
-    auto tag = [&](int n) -> const std::string& {
-        if (!haveTag[n] && n == 0) {
-            // The whole match: the target.
-            tags[0] = editor.textRange(targetStart(editor), targetEnd(editor));
-            haveTag[0] = true;
-        }
-        if (!haveTag[n]) {
-            const long length = editor.send(Sci::SCI_GETTAG, static_cast<unsigned long>(n), 0);
-            std::string value(static_cast<std::size_t>(std::max(0L, length)) + 1, '\0');
-            editor.sendPtr(Sci::SCI_GETTAG, static_cast<unsigned long>(n), value.data());
-            value.resize(static_cast<std::size_t>(std::max(0L, length)));
-            tags[n] = std::move(value);
-            haveTag[n] = true;
-        }
-        return tags[n];
-    };
-    try {
-        tag(1); // reads every tagged part, or throws
-    } catch (const std::exception&) {
-        return text;
-    }
+// The regular-expression replacement text for a match, as the component's
+// own replacement makes it: \0 to \9 the tagged parts (tag(n), n = 0 the
+// whole match), \a \b \f \n \r \t \v and \\ the characters they name, any
+// other backslash kept.
+template <typename Tag> std::string substituteTags(const std::string& text, Tag&& tag) {
     std::string out;
     for (std::size_t j = 0; j < text.size(); ++j) {
         if (text[j] != '\\') {
@@ -138,7 +115,58 @@ std::string expandReplacement(Editor& editor, const std::string& text) {
     return out;
 }
 
+// The replacement for the match the last search of the component found,
+// with the tagged parts it recorded. When the component cannot read them (it
+// throws), the text goes in as it stands, as in replaceTarget.
+std::string expandReplacement(Editor& editor, const std::string& text) {
+    if (text.find('\\') == std::string::npos)
+        return text;
+    std::string tags[10];
+    bool haveTag[10] = {};
+    auto tag = [&](int n) -> const std::string& {
+        if (!haveTag[n] && n == 0) {
+            // The whole match: the target.
+            tags[0] = editor.textRange(targetStart(editor), targetEnd(editor));
+            haveTag[0] = true;
+        }
+        if (!haveTag[n]) {
+            const long length = editor.send(Sci::SCI_GETTAG, static_cast<unsigned long>(n), 0);
+            std::string value(static_cast<std::size_t>(std::max(0L, length)) + 1, '\0');
+            editor.sendPtr(Sci::SCI_GETTAG, static_cast<unsigned long>(n), value.data());
+            value.resize(static_cast<std::size_t>(std::max(0L, length)));
+            tags[n] = std::move(value);
+            haveTag[n] = true;
+        }
+        return tags[n];
+    };
+    try {
+        tag(1); // reads every tagged part, or throws
+    } catch (const std::exception&) {
+        return text;
+    }
+    return substituteTags(text, tag);
+}
+
+// The replacement for a match the walk's own matcher found in the bytes of
+// the unchanged document: its tagged parts are where it recorded them.
+std::string expandReplacement(const TargetWalk& walk, const unsigned char* doc, long start,
+                              long end, const std::string& text) {
+    if (text.find('\\') == std::string::npos)
+        return text;
+    const auto bytes = [doc](long from, long to) {
+        return std::string_view(reinterpret_cast<const char*>(doc) + from,
+                                static_cast<std::size_t>(to - from));
+    };
+    return substituteTags(text, [&](int n) {
+        long s = 0, e = 0;
+        if (n == 0)
+            return bytes(start, end);
+        return walk.tag(n, &s, &e) ? bytes(s, e) : std::string_view();
+    });
+}
+
 bool onePass = false;
+bool walked = false;
 
 // Matches closer together than this go in as one replacement of the stretch
 // that holds them: each replacement has a fixed cost in the component (about
@@ -149,8 +177,7 @@ constexpr long kJoinGap = 256;
 
 // Both procedures end alike: the selection over the replaced range, or the
 // caret after the last replacement; then the undo step closes.
-int finishReplaceAll(Editor& editor, bool inSelection, long start, long end, long last,
-                     int count) {
+int finishReplaceAll(Editor& editor, bool inSelection, long start, long end, long last, int count) {
     if (inSelection)
         editor.setSel(start, end);
     else
@@ -189,8 +216,15 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
     // looks at nothing before.
     const bool contextFree = flags == Sci::SCFIND_MATCHCASE && !search.empty() &&
                              (static_cast<unsigned char>(search.front()) & 0xC0) != 0x80;
+    // With a regular expression whose word boundaries the engine reads from
+    // the line's start, a boundary at a search's start depends on the
+    // character before it.
+    const bool boundaryMatters =
+        regex &&
+        (search.find("\\<") != std::string::npos || search.find("\\>") != std::string::npos) &&
+        LineRegex::boundaryStart() != LineRegex::BoundaryStart::TargetStart;
     unsigned char classes[256];
-    if (wholeWord)
+    if (wholeWord || boundaryMatters)
         readCharClasses(editor, classes);
 
     // Line starts with markers (bookmarks): a stretch that holds one, or
@@ -206,12 +240,31 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
     };
 
     SearchOperation operation;
-    setTarget(editor, start, end);
+    // The searches go through the walk where it reads the phrase, else to
+    // the component's own search; each from a place up to the range's end
+    // in the unchanged document. foundEnd: where the match ends.
+    TargetWalk walk;
+    const bool walking = walk.prepare(editor, search, flags, range.end);
+    long foundEnd = -1;
+    auto searchFrom = [&](long from) {
+        if (walking) {
+            const TargetWalk::Match m = walk.next(from);
+            foundEnd = m.end;
+            return m.start;
+        }
+        setTarget(editor, from, range.end);
+        const long found = searchInTarget(editor, search);
+        foundEnd = targetEnd(editor);
+        return found;
+    };
     editor.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    long pos = searchInTarget(editor, search);
+    long pos = searchFrom(start);
     if (search == "^" && regex) {
+        // The first line counts wherever the range starts; "^" has no
+        // tagged parts, so the walk's replacement is the component's.
         setTarget(editor, start, start);
         pos = start;
+        foundEnd = start;
     }
     if (pos == -1 || pos > end)
         return 0;
@@ -262,41 +315,56 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
         const auto isEnd = [](int c) { return c == '\r' || c == '\n' || c < 0; };
         if (lineStartMatters && (isEnd(before) || isEnd(changed)))
             return true;
-        if (wholeWord && (doc[at] >= 0x80 ||
-                          asciiLower(doc[at]) == asciiLower(static_cast<unsigned char>(search[0]))))
+        const auto otherClass = [&] {
             return before < 0 || changed < 0 || before >= 0x80 || changed >= 0x80 ||
                    classes[before] != classes[changed];
+        };
+        if (wholeWord && (doc[at] >= 0x80 ||
+                          asciiLower(doc[at]) == asciiLower(static_cast<unsigned char>(search[0]))))
+            return otherClass();
+        if (boundaryMatters)
+            return otherClass();
         return false;
     };
 
     while (pos != -1) {
-        const long lengthFound = targetEnd(editor) - targetStart(editor);
-        const std::string text = regex ? expandReplacement(editor, replacement) : replacement;
+        const long lengthFound = foundEnd - pos;
+        const std::string text = !regex ? replacement
+                                 : walking && !walk.lastFromEditor()
+                                     ? expandReplacement(walk, doc, pos, foundEnd, replacement)
+                                     : expandReplacement(editor, replacement);
         const bool beforeLineEnd =
             lengthFound <= 0 && isLineEnd(static_cast<char>(
                                     pos + lengthFound < docLength ? doc[pos + lengthFound] : 0));
-        // Joined to the stretch being built, or a stretch of its own. Undo
-        // leaves the caret after the first match, or after the run of
-        // removals next to one another that it starts; so the first match,
-        // each one next to it that put nothing in, and the first after them
-        // that put something in stand alone, as the one-by-one procedure
-        // puts them, and later stretches cannot join that run.
-        const bool join = current.start >= 0 && !sealed && pos - cursor <= kJoinGap &&
-                          !markedIn(current.start, pos + lengthFound);
-        if (!join) {
-            if (current.start >= 0)
-                stretches.push_back(std::move(current));
-            current = Stretch{pos, pos, {}};
-            sealed = !leadingRunDone && (count == 0 || pos == cursor);
-            if (sealed && !text.empty())
-                leadingRunDone = true;
-        } else {
-            current.text.append(reinterpret_cast<const char*>(doc) + cursor,
-                                static_cast<std::size_t>(pos - cursor));
+        // An empty match replaced by nothing changes nothing: the one-by-one
+        // procedure's replacement leaves no trace in the undo history, and
+        // none is made here.
+        if (lengthFound > 0 || !text.empty()) {
+            // Joined to the stretch being built, or a stretch of its own.
+            // Undo leaves the caret after the first change, or after the run
+            // of removals next to one another that it starts; so the first
+            // change, each one next to it that put nothing in, and the first
+            // after them that put something in stand alone, as the
+            // one-by-one procedure puts them, and later stretches cannot
+            // join that run.
+            const bool join = current.start >= 0 && !sealed && pos - cursor <= kJoinGap &&
+                              !markedIn(current.start, pos + lengthFound);
+            if (!join) {
+                const bool firstChange = current.start < 0;
+                if (!firstChange)
+                    stretches.push_back(std::move(current));
+                current = Stretch{pos, pos, {}};
+                sealed = !leadingRunDone && (firstChange || pos == cursor);
+                if (sealed && !text.empty())
+                    leadingRunDone = true;
+            } else {
+                current.text.append(reinterpret_cast<const char*>(doc) + cursor,
+                                    static_cast<std::size_t>(pos - cursor));
+            }
+            current.text += text;
+            current.end = pos + lengthFound;
+            cursor = pos + lengthFound;
         }
-        current.text += text;
-        current.end = pos + lengthFound;
-        cursor = pos + lengthFound;
         const long lengthReplaced = static_cast<long>(text.size());
         delta += lengthReplaced - lengthFound;
         end = range.end + delta;
@@ -309,9 +377,15 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
             if (!beforeLineEnd && pos < docLength && (doc[pos] & 0xC0) == 0x80 &&
                 changedByteBefore(pos) != (pos > 0 ? doc[pos - 1] : -1))
                 return std::nullopt;
-            next = beforeLineEnd
-                       ? editor.positionFromLine(editor.lineFromPosition(pos) + 1)
-                       : editor.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
+            // Read from the bytes where that is plain: a line end (CR LF as
+            // one) or a character of one byte.
+            if (beforeLineEnd)
+                next = doc[pos] == '\r' && pos + 1 < docLength && doc[pos + 1] == '\n' ? pos + 2
+                                                                                       : pos + 1;
+            else if (pos < docLength && doc[pos] < 0x80)
+                next = pos + 1;
+            else
+                next = editor.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
             last = next + delta;
         }
         ++count;
@@ -320,8 +394,7 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
         } else {
             if (contextDiffers(next))
                 return std::nullopt;
-            setTarget(editor, next, range.end);
-            pos = searchInTarget(editor, search);
+            pos = searchFrom(next);
             doc = reinterpret_cast<const unsigned char*>(editor.characterPointer());
         }
     }
@@ -329,6 +402,7 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
         stretches.push_back(std::move(current));
 
     onePass = true;
+    walked = walking;
     editor.send(Sci::SCI_BEGINUNDOACTION);
     long shift = 0;
     for (const Stretch& s : stretches) {
@@ -451,6 +525,7 @@ int ReplaceAll(bool inSelection) {
     const std::string search(searchState.searchText);
     const std::string replacement(searchState.replacementText);
     onePass = false;
+    walked = false;
     std::optional<int> count;
     if (!range.rectangle)
         count = replaceAllInOnePass(*editor, search, replacement, range, inSelection);
@@ -477,6 +552,10 @@ int ReplaceAllOneByOne(bool inSelection) {
 
 bool lastReplaceAllInOnePass() {
     return onePass;
+}
+
+bool lastReplaceAllWalked() {
+    return walked;
 }
 
 } // namespace q32

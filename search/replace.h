@@ -29,5 +29,9 @@ int ReplaceAllOneByOne(bool inSelection);
 
 // Whether the last ReplaceAll that replaced anything did it in one pass.
 bool lastReplaceAllInOnePass();
+// Whether that pass found the matches by reading the document's bytes (a
+// whole word, or a regular expression our matcher reads) rather than asking
+// the component's search for each.
+bool lastReplaceAllWalked();
 
 } // namespace q32

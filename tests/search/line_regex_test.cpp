@@ -194,8 +194,9 @@ TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
             e.loadText(t);
             unsigned char classes[256];
             readCharClasses(e, classes);
-            LineRegex regex;
+            LineRegex regex, passing;
             ASSERT_TRUE(regex.compile(p.pattern, p.flags, classes)) << p.pattern;
+            ASSERT_TRUE(passing.compile(p.pattern, p.flags, classes, {.passRuns = true}));
             e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(p.flags));
             const char* bytes = e.characterPointer();
             for (long line = 0; line < e.lineCount(); ++line) {
@@ -212,6 +213,11 @@ TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
                     long start = -1, end = -1;
                     const LineRegex::Result r =
                         regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+                    long start2 = -1, end2 = -1;
+                    ASSERT_EQ(passing.find(bytes, lineStart, from, lineEnd, &start2, &end2), r)
+                        << p.pattern << " passing runs";
+                    ASSERT_EQ(std::pair(start2, end2), std::pair(start, end))
+                        << p.pattern << " passing runs";
                     setTarget(e, from, lineEnd);
                     const long pos = searchTargetDirect(e, p.pattern);
                     if (r == LineRegex::Result::AskEditor) {
@@ -329,9 +335,11 @@ TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
         if (pick(5) == 0)
             pattern += "$";
         const int flags = kRe | (pick(2) ? kCase : 0);
-        LineRegex regex;
+        LineRegex regex, passing;
         if (!regex.compile(pattern, flags, classes))
             continue;
+        // Passing over a failed first repeat's run finds the same.
+        ASSERT_TRUE(passing.compile(pattern, flags, classes, {.passRuns = true}));
         e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
         for (long line = 0; line + 1 < e.lineCount(); ++line) {
             const long lineStart = e.positionFromLine(line);
@@ -341,6 +349,8 @@ TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
                 long start = -1, end = -1;
                 const LineRegex::Result r =
                     regex.find(bytes, lineStart, from, lineEnd, &start, &end);
+                long start2 = -1, end2 = -1;
+                EXPECT_EQ(passing.find(bytes, lineStart, from, lineEnd, &start2, &end2), r);
                 if (r == LineRegex::Result::AskEditor)
                     break;
                 setTarget(e, from, lineEnd);
@@ -354,6 +364,8 @@ TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
                     break;
                 ASSERT_EQ(start, targetStart(e)) << where;
                 ASSERT_EQ(end, targetEnd(e)) << where;
+                ASSERT_EQ(start2, start) << where << " passing runs";
+                ASSERT_EQ(end2, end) << where << " passing runs";
                 from = end > start ? end : start + 1;
             }
         }
@@ -418,6 +430,131 @@ TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
             EXPECT_GT(matches, 0u) << p.pattern;
         }
     }
+}
+
+// Tagged parts: read only when asked for, and refused where the engine
+// refuses the expression (a repeated part, an empty one, one not closed or
+// not opened, more than nine) or reads more than the line (a back-reference).
+TEST(LineRegex, ReadsTaggedGroupsWhenAskedAndRefusesWhatTheEngineRefuses) {
+    unsigned char classes[256];
+    Editor e;
+    readCharClasses(e, classes);
+    const struct {
+        const char* pattern;
+        bool ours;
+    } cases[] = {
+        {"\\(self\\)\\.", true},
+        {"\\(const\\) \\([a-z]+\\)", true},
+        {"^\\(#\\) *\\(define\\|x\\)", true},
+        {"\\([a-z]\\([0-9]+\\)\\)_\\<\\(\\w\\)", true},
+        {"\\(a\\)\\(b\\)\\(c\\)\\(d\\)\\(e\\)\\(f\\)\\(g\\)\\(h\\)\\(i\\)", true},
+        {"\\(a\\)\\(b\\)\\(c\\)\\(d\\)\\(e\\)\\(f\\)\\(g\\)\\(h\\)\\(i\\)\\(j\\)", false},
+        {"\\(int\\) \\1", false},
+        {"\\(a\\)*", false},
+        {"\\(a\\)?", false},
+        {"\\(\\)a", false},
+        {"\\(a", false},
+        {"a\\)", false},
+        {"\\(\\>a\\)", false},
+    };
+    for (const auto& c : cases) {
+        LineRegex regex;
+        EXPECT_EQ(regex.compile(c.pattern, kRe | kCase, classes, {.tagged = true}), c.ours)
+            << c.pattern;
+        EXPECT_FALSE(regex.compile(c.pattern, kRe | kCase, classes)) << c.pattern;
+    }
+}
+
+// The tagged parts of each match against the editor's own (SCI_GETTAG),
+// over lines of real files and expressions made at random with parts around
+// their pieces.
+TEST(LineRegex, RecordsTheTaggedGroupsTheEditorRecords) {
+    std::vector<std::string> texts = {kCorners};
+    for (const std::string& p : filesUnder("/usr/include", ".h", 12, 151))
+        texts.push_back(readAll(p));
+    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 8, 113))
+        texts.push_back(readAll(p));
+    std::vector<std::pair<std::string, int>> patterns = {
+        {"\\(const\\) \\([a-z_]+\\)", kRe | kCase},
+        {"^\\(#\\)\\([a-z]+\\) *\\(.*\\)$", kRe | kCase},
+        {"\\(self\\)\\.\\(\\w+\\)", kRe},
+        {"\\([A-Z]*\\)\\([a-z]*\\)", kRe | kCase},
+        {"\\<\\(\\w+\\)_t\\>", kRe | kCase},
+        {"\\(\\s*\\)\\(return\\) \\(\\([a-z]+\\)[^;]*\\);", kRe},
+        {"\\(x?\\)\\(.*\\)", kRe | kCase},
+    };
+    std::mt19937 random(20261218);
+    auto pick = [&](std::size_t n) {
+        return static_cast<std::size_t>(
+            std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+    };
+    const char* const atoms[] = {"a", "e", "_", "t", " ", ".", "[a-z]", "\\w", "\\s", "\\d", "("};
+    const char* const repeats[] = {"", "", "*", "+", "?"};
+    for (int t = 0; t < 150; ++t) {
+        std::string pattern;
+        int open = 0;
+        const std::size_t pieces = 1 + pick(5);
+        for (std::size_t k = 0; k < pieces; ++k) {
+            const bool opens = pick(3) == 0;
+            if (opens)
+                pattern += "\\(", ++open;
+            pattern += atoms[pick(std::size(atoms))];
+            pattern += repeats[pick(std::size(repeats))];
+            if (open > 0 && pick(2) == 0)
+                pattern += "\\)", --open;
+        }
+        for (; open > 0; --open)
+            pattern += "\\)";
+        patterns.emplace_back(pattern, kRe | (pick(2) ? kCase : 0));
+    }
+    std::size_t compared = 0, tagged = 0;
+    for (const std::string& t : texts) {
+        Editor e;
+        e.loadText(t);
+        unsigned char classes[256];
+        readCharClasses(e, classes);
+        const char* bytes = e.characterPointer();
+        for (const auto& [pattern, flags] : patterns) {
+            LineRegex regex;
+            if (!regex.compile(pattern, flags, classes, {.tagged = true, .passRuns = true}))
+                continue;
+            e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+            for (long line = 0; line < e.lineCount(); line += 3) {
+                const long lineStart = e.positionFromLine(line);
+                const long lineEnd = e.lineEndPosition(line);
+                if (std::any_of(bytes + lineStart, bytes + lineEnd,
+                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                    continue;
+                long start = -1, end = -1;
+                const LineRegex::Result r =
+                    regex.find(bytes, lineStart, lineStart, lineEnd, &start, &end);
+                if (r == LineRegex::Result::AskEditor)
+                    continue;
+                setTarget(e, lineStart, lineEnd);
+                const long pos = searchTargetDirect(e, pattern);
+                const std::string where =
+                    pattern + " on \"" + e.textRange(lineStart, lineEnd) + "\"";
+                ASSERT_EQ(r == LineRegex::Result::Match, pos >= 0) << where;
+                ++compared;
+                if (pos < 0)
+                    continue;
+                ASSERT_EQ(start, targetStart(e)) << where;
+                ASSERT_EQ(end, targetEnd(e)) << where;
+                for (int n = 1; n <= 9; ++n) {
+                    const long length = e.send(Sci::SCI_GETTAG, static_cast<unsigned long>(n), 0);
+                    std::string editors(static_cast<std::size_t>(std::max(0L, length)) + 1, '\0');
+                    e.sendPtr(Sci::SCI_GETTAG, static_cast<unsigned long>(n), editors.data());
+                    editors.resize(static_cast<std::size_t>(std::max(0L, length)));
+                    long s = 0, u = 0;
+                    const std::string ours = regex.tag(n, &s, &u) ? e.textRange(s, u) : "";
+                    ASSERT_EQ(ours, editors) << where << " part " << n;
+                    tagged += ours.empty() ? 0 : 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 20000u);
+    EXPECT_GT(tagged, 5000u);
 }
 
 } // namespace

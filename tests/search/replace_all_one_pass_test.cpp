@@ -6,6 +6,8 @@
 #include "search/replace.h"
 #include "views/commands.h"
 
+#include <QTimer>
+
 #include <fstream>
 #include <iterator>
 
@@ -91,16 +93,29 @@ Outcome run(Editor& e, int (*procedure)(bool), bool inSelection, long from, long
     return o;
 }
 
+// The runs that replaced something, those made in one pass, and those whose
+// matches were found by reading the bytes (whole words and regular
+// expressions: walkable counts the runs of such phrases).
+struct Tally {
+    int runs = 0;
+    int onePass = 0;
+    int walkable = 0;
+    int walked = 0;
+};
+
 class OnePass : public SearchFixture {
 protected:
+    // wordChars: the editor's word characters, when not its own.
     void compareOver(const std::string& name, const std::string& bytes,
-                     const std::vector<Case>& cases, int& onePassRuns, int& runs);
+                     const std::vector<Case>& cases, Tally& tally, const char* wordChars = nullptr);
 };
 
 void OnePass::compareOver(const std::string& name, const std::string& bytes,
-                          const std::vector<Case>& cases, int& onePassRuns, int& runs) {
+                          const std::vector<Case>& cases, Tally& tally, const char* wordChars) {
     ViewWindow* view = openText(name, bytes);
     Editor& e = *view->editor();
+    if (wordChars)
+        e.sendPtr(Sci::SCI_SETWORDCHARS, 0, wordChars);
     // Bookmarks on a few lines, some of them where matches stand.
     for (long line = 3; line < e.lineCount(); line += 97)
         e.send(Sci::SCI_MARKERADD, static_cast<unsigned long>(line), 1);
@@ -117,8 +132,12 @@ void OnePass::compareOver(const std::string& name, const std::string& bytes,
             ASSERT_EQ(e.text(), bytes);
             const Outcome fast = run(e, ReplaceAll, inSelection, from, to);
             if (plain.count > 0) {
-                ++runs;
-                onePassRuns += lastReplaceAllInOnePass() ? 1 : 0;
+                ++tally.runs;
+                tally.onePass += lastReplaceAllInOnePass() ? 1 : 0;
+                if ((c.flags & (1 | 4)) != 0) {
+                    ++tally.walkable;
+                    tally.walked += lastReplaceAllWalked() ? 1 : 0;
+                }
             }
             EXPECT_EQ(fast.count, plain.count);
             if (fast.text != plain.text) {
@@ -167,14 +186,33 @@ TEST_F(OnePass, GivesWhatOneByOneGivesOverRealFiles) {
         {"\\<[a-z]", "\\t\\q\\\\\\", 3},
         {"^", "> ", 3},
         {"é\\|ü", "E", 3},
+        // Whole words without regard to case; tagged parts, dense and
+        // sparse, with ^ and $, without regard to case, after Whole word
+        // (which a regular expression does not read); phrases that match
+        // empty.
+        {"int", "long", 4},
+        {"SELF", "this", 4},
+        {"NULL", "nullptr", 6},
+        {"\\([a-z]+\\) \\([a-z]+\\)", "\\2 \\1", 3},
+        {"\\(pthread_[a-z_]+\\)(", "\\1 (", 3},
+        {"^\\(#\\) *\\([a-z]+\\)", "\\2\\1", 3},
+        {"\\([a-z]\\) *$", "\\1;", 3},
+        {"[ \\t]+$", "", 3},
+        {"\\(SELF\\)\\.\\(\\w+\\)", "\\2_of_\\1", 1},
+        {"\\<\\(int\\)\\>", "[\\0|\\1|\\3]", 7},
+        {"\\(e\\)", "\\1\\1", 3},
+        {"x*", "-", 3},
+        {"\\(_*\\)\\([A-Z]*\\)", "\\2\\1", 3},
     };
-    int onePassRuns = 0;
-    int runs = 0;
+    Tally tally;
     for (const auto& [path, bytes] : realFiles()) {
         ASSERT_FALSE(bytes.empty()) << path << " is missing";
-        compareOver(path.substr(path.rfind('/') + 1), bytes, cases, onePassRuns, runs);
+        compareOver(path.substr(path.rfind('/') + 1), bytes, cases, tally);
     }
-    EXPECT_GT(onePassRuns, runs * 3 / 4) << "most runs that replace are made in one pass";
+    EXPECT_GT(tally.onePass, tally.runs * 3 / 4) << "most runs that replace are made in one pass";
+    EXPECT_GT(tally.walked, tally.walkable * 3 / 4)
+        << "most runs of whole words and regular expressions read the bytes: " << tally.walked
+        << " of " << tally.walkable;
 }
 
 // Places where what stands before a search's start matters: a whole word's
@@ -186,12 +224,84 @@ TEST_F(OnePass, GivesWhatOneByOneGivesWhereTheReplacementChangesWhatFollows) {
         {"aab\naa\n\n", {{"^a", "", 3}, {"a", "\\n", 1}, {"^a", "\\n", 3}, {"a*", "", 3}}},
         {"x\r\ny\r\n\r\n", {{"$", "\\r", 3}, {"^", "\\n", 3}, {"x", "\\r", 3}}},
         {"ééé aé éa\n", {{"é", "e", 2}, {"é", "", 4}, {"É", "E", 0}, {"a", "é", 4}}},
+        // Tagged parts where a replacement makes or takes away a line start
+        // or a word's start, CR LF, lines outside ASCII, a backslash before
+        // a last $, and the Kelvin sign that folds onto k.
+        {"ab\r\ncd é ab\r\n\r\nab xab\r\n",
+         {{"\\(a\\)\\(b\\)", "\\2\\1", 3},
+          {"\\(b\\)$", "\\1\\n", 3},
+          {"^\\(a\\)", "\\r\\1", 3},
+          {"\\<\\(a\\)", "x\\1", 3},
+          {"\\(\\w\\)\\>", "\\1 ", 3},
+          {"\\(é\\)", "e", 3}}},
+        {"k\\\nk\\\nk\\ \nK\xe2\x84\xaa k\n",
+         {{"k\\\\$", "\\0!", 3}, {"k", "kk", 4}, {"K", "", 4}, {"\\(k\\)", "<\\1>", 1}}},
     };
-    int onePassRuns = 0;
-    int runs = 0;
+    Tally tally;
     for (const auto& [bytes, cases] : texts)
-        compareOver("t.txt", bytes, cases, onePassRuns, runs);
-    EXPECT_GT(runs, 0);
+        compareOver("t.txt", bytes, cases, tally);
+    EXPECT_GT(tally.runs, 0);
+    EXPECT_GT(tally.walked, 0);
+}
+
+// A walk long enough to show the progress box lets the event loop run, and
+// with it the editor's gap following the caret, here from the text's end to
+// its start: the walk reads the text where it is after that.
+TEST_F(OnePass, GivesWhatOneByOneGivesWhenTheProgressBoxLetsEventsIn) {
+    std::string bytes;
+    for (const auto& [path, text] : realFiles())
+        bytes += text;
+    while (bytes.size() < 600 * 1024)
+        bytes += bytes;
+    // Found only after the box has come up: the expression holds no text
+    // of its own that would let the walk pass over the lines before it.
+    bytes += "zqxj_last\n";
+    ViewWindow* view = openText("big.c", bytes);
+    Editor& e = *view->editor();
+    searchGuard().progressDelayMs = 0;
+    for (const Case& c : std::vector<Case>{{"\\([z][q][x][j]\\)_\\([a-z]+\\)", "\\2_\\1", 3},
+                                           {"[z][q][x][j]_\\(\\w*\\)$", "\\1", 3}}) {
+        SCOPED_TRACE(c.find);
+        setCase(c);
+        e.setSel(0, 0);
+        const int plainCount = ReplaceAllOneByOne(false);
+        const std::string plain = e.text();
+        e.undo();
+        ASSERT_EQ(e.text(), bytes);
+        // The gap at the end, the caret at the start: the gap goes to the
+        // caret once the event loop runs, as it follows the caret.
+        e.characterPointer();
+        e.setSel(0, 0);
+        ASSERT_TRUE(e.editGapFarFromCaret());
+        bool moved = false;
+        QTimer::singleShot(0, &e, [&] {
+            e.moveEditGapToCaret();
+            moved = !e.editGapFarFromCaret();
+        });
+        EXPECT_EQ(ReplaceAll(false), plainCount);
+        EXPECT_TRUE(moved) << "the gap moved during the walk";
+        EXPECT_TRUE(lastReplaceAllWalked());
+        EXPECT_TRUE(e.text() == plain);
+        e.undo();
+        ASSERT_EQ(e.text(), bytes);
+    }
+    view->record()->modified = 0;
+    view->close();
+    settle();
+}
+
+// Whole words and word boundaries are the editor's as it is set: here "_"
+// is no word character and "$" is one.
+TEST_F(OnePass, WholeWordsFollowTheEditorsWordCharacters) {
+    const std::vector<Case> cases = {{"int", "long", 6},
+                                     {"x", "y", 4},
+                                     {"\\<\\(int\\)\\>", "\\1_t", 3},
+                                     {"\\(\\w+\\)", "<\\1>", 3}};
+    Tally tally;
+    compareOver("w.c", "unsigned_int int $int int$ x_x $x x$ _int_\nint\n", cases, tally,
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$");
+    EXPECT_EQ(tally.walked, tally.walkable);
+    EXPECT_GT(tally.runs, 0);
 }
 
 } // namespace
