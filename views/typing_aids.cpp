@@ -6,6 +6,9 @@
 #include "views/frame_services.h"
 #include "views/view_window.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <algorithm>
 #include <string>
 
@@ -95,25 +98,66 @@ void showStringLength(ViewWindow*) {
                                   static_cast<uintptr_t>(string->openingQuote), tip.c_str());
 }
 
-std::pair<long, long> findMatchingBrace() {
+namespace {
+
+// The brace beside the caret, -1 when none: the character before the caret
+// wins over the one after it.
+long braceAtCaret() {
     const long caret = sendToEditor(Sci::SCI_GETCURRENTPOS);
     const long length = sendToEditor(Sci::SCI_GETLENGTH);
-    long brace = -1;
     if (length > 0 && caret > 0 && sendToEditor(Sci::SCI_POSITIONBEFORE, caret) == caret - 1 &&
         isBrace(sendToEditor(Sci::SCI_GETCHARAT, caret - 1)))
-        brace = caret - 1;
-    else if (length > 0 && caret < length &&
-             sendToEditor(Sci::SCI_POSITIONAFTER, caret) == caret + 1 &&
-             isBrace(sendToEditor(Sci::SCI_GETCHARAT, caret)))
-        brace = caret;
-    ViewWindow* view = currentView();
-    const long match =
-        brace >= 0 && view && view->editor() ? view->editor()->braceMatch(brace) : -1;
-    return {brace, match};
+        return caret - 1;
+    if (length > 0 && caret < length && sendToEditor(Sci::SCI_POSITIONAFTER, caret) == caret + 1 &&
+        isBrace(sendToEditor(Sci::SCI_GETCHARAT, caret)))
+        return caret;
+    return -1;
 }
 
-void highlightBraces(ViewWindow*) {
-    const auto [brace, match] = findMatchingBrace();
+long matchOf(long brace) {
+    ViewWindow* view = currentView();
+    return brace >= 0 && view && view->editor() ? view->editor()->braceMatch(brace) : -1;
+}
+
+// How often a highlight that waits for the background colouring looks again.
+constexpr int kBraceRetryMs = 100;
+
+void highlightBracesLater(ViewWindow* view) {
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(kBraceRetryMs, [view = QPointer<ViewWindow>(view)] {
+        pending = false;
+        if (view && view == currentView())
+            highlightBraces(view);
+    });
+}
+
+} // namespace
+
+std::pair<long, long> findMatchingBrace() {
+    const long brace = braceAtCaret();
+    return {brace, matchOf(brace)};
+}
+
+void highlightBraces(ViewWindow* view) {
+    const long brace = braceAtCaret();
+    // A brace past the text coloured so far while the rest is coloured in
+    // the background (after a jump or a Replace All far down a big file):
+    // matching it now would colour all the text before it at once, since
+    // only styles tell a brace in code from one in a comment or a string.
+    // The highlight waits until the colouring has passed it.
+    ViewWindow* current = currentView();
+    Editor* editor = current ? current->editor() : nullptr;
+    if (brace >= 0 && editor && editor->colouringInBackground() &&
+        brace >= editor->send(Sci::SCI_GETENDSTYLED)) {
+        sendToEditor(Sci::SCI_BRACEHIGHLIGHT, -1, -1);
+        sendToEditor(Sci::SCI_SETHIGHLIGHTGUIDE, 0);
+        highlightBracesLater(view);
+        return;
+    }
+    const long match = matchOf(brace);
     if (brace >= 0 && match == -1) {
         sendToEditor(Sci::SCI_BRACEBADLIGHT, brace);
         sendToEditor(Sci::SCI_SETHIGHLIGHTGUIDE, 0);

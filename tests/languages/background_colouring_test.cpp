@@ -328,5 +328,31 @@ TEST_F(BackgroundColouring, BraceMatchingReadsOnlyColouredText) {
     EXPECT_EQ(e->send(Sci::SCI_BRACEMATCH, brace), partner);
 }
 
+// The brace highlight beside a caret far past the coloured text, as after a
+// jump or a Replace All far down: it does not colour all the text before the
+// brace at once, and it comes once the background colouring has passed it.
+TEST_F(BackgroundColouring, ABraceHighlightPastTheColouringWaitsForIt) {
+    const std::string filler = realText("/usr/include", ".h", kLarge);
+    if (filler.size() < kLarge)
+        GTEST_SKIP() << "not enough C headers on this machine";
+    const std::string text = filler + "\nint h(void) {\n    x = f(a);\n}\n";
+    ViewWindow* view = open(makeFile("far.c", text));
+    Editor* e = view->editor();
+    expectStillColouring(e);
+    const long close = static_cast<long>(text.rfind(')'));
+    const long open = static_cast<long>(text.rfind('('));
+    e->gotoPos(close);
+    highlightBraces(view);
+    EXPECT_LT(e->send(Sci::SCI_GETENDSTYLED), open) << "coloured in one go up to the brace";
+    EXPECT_EQ(e->send(Sci::SCI_GETHIGHLIGHTGUIDE), 0);
+    waitForColouring();
+    QElapsedTimer clock;
+    clock.start();
+    while (e->send(Sci::SCI_GETHIGHLIGHTGUIDE) == 0 && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(e->send(Sci::SCI_GETHIGHLIGHTGUIDE), e->send(Sci::SCI_GETCOLUMN, open));
+    EXPECT_EQ(findMatchingBrace(), std::make_pair(close, open));
+}
+
 } // namespace
 } // namespace q32
