@@ -296,6 +296,21 @@ bool isCheapLine(long length, int repeats) {
     return repeats == 0 || lineCost(length, repeats) <= searchGuard().stepBudget;
 }
 
+long longestCheapLine(int repeats) {
+    long cheap = 1L << 30;
+    if (isCheapLine(cheap, repeats))
+        return cheap;
+    long low = 0; // cheap; `cheap` is not
+    while (low + 1 < cheap) {
+        const long mid = low + (cheap - low) / 2;
+        if (isCheapLine(mid, repeats))
+            low = mid;
+        else
+            cheap = mid;
+    }
+    return low;
+}
+
 SearchOperation::SearchOperation() {
     if (!openOperation) {
         openOperation = new OperationState;

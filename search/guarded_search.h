@@ -84,6 +84,8 @@ int repeatCount(std::string_view pattern);
 // `repeats` repeats fits one step of a guarded search: such a line may be
 // searched without a way to stop it.
 bool isCheapLine(long length, int repeats);
+// The longest line that is cheap for `repeats` repeats.
+long longestCheapLine(int repeats);
 // Where the bracket expression opened at `open` in a regular expression
 // ends (the index of its "]", or the pattern's size when unclosed): a "]"
 // right after "[" or "[^" belongs to it.

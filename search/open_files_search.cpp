@@ -29,7 +29,8 @@ bool isWordRange(const Editor& editor, long start, long end) {
 // time; a phrase that does not begin inside a character is found where its
 // bytes are.
 bool isByteSearchable(const SearchPhrase& phrase) {
-    return (phrase.flags & Sci::SCFIND_REGEXP) == 0 && (phrase.flags & Sci::SCFIND_MATCHCASE) != 0 &&
+    return (phrase.flags & Sci::SCFIND_REGEXP) == 0 &&
+           (phrase.flags & Sci::SCFIND_MATCHCASE) != 0 &&
            (static_cast<unsigned char>(phrase.text.front()) & 0xC0) != 0x80;
 }
 
@@ -269,9 +270,9 @@ public:
 
 private:
     long next(char c, long from) const {
-        const void* hit = from < length_ ? std::memchr(bytes_ + from, c,
-                                                       static_cast<std::size_t>(length_ - from))
-                                         : nullptr;
+        const void* hit =
+            from < length_ ? std::memchr(bytes_ + from, c, static_cast<std::size_t>(length_ - from))
+                           : nullptr;
         return hit ? static_cast<const char*>(hit) - bytes_ : length_;
     }
 
@@ -475,18 +476,7 @@ bool forEachRegexMatch(Editor& editor, const SearchPhrase& phrase, const LineReg
 
     // The longest line the matcher takes: a longer one goes to the editor's
     // guarded search, as costly.
-    long cheapUpTo = 1L << 30;
-    if (!isCheapLine(cheapUpTo, regex.repeats())) {
-        long low = 0; // cheap; cheapUpTo is not
-        while (low + 1 < cheapUpTo) {
-            const long mid = low + (cheapUpTo - low) / 2;
-            if (isCheapLine(mid, regex.repeats()))
-                low = mid;
-            else
-                cheapUpTo = mid;
-        }
-        cheapUpTo = low;
-    }
+    const long cheapUpTo = longestCheapLine(regex.repeats());
 
     long from = 0;
     // Whether `from` starts a new search, as a call to the editor's search
@@ -643,13 +633,13 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
     // must hold, if it has one: only lines with that text are searched.
     SearchOperation operation;
     editor.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(phrase.flags));
-    const std::string required = (phrase.flags & Sci::SCFIND_REGEXP) != 0
-                                     ? requiredLiteral(phrase.text)
-                                     : std::string();
+    const std::string required =
+        (phrase.flags & Sci::SCFIND_REGEXP) != 0 ? requiredLiteral(phrase.text) : std::string();
     const bool matchCase = (phrase.flags & Sci::SCFIND_MATCHCASE) != 0;
-    const bool prefilter = !required.empty() &&
-                           (matchCase ? (static_cast<unsigned char>(required.front()) & 0xC0) != 0x80
-                                      : isAsciiText(required));
+    const bool prefilter =
+        !required.empty() &&
+        (matchCase ? (static_cast<unsigned char>(required.front()) & 0xC0) != 0x80
+                   : isAsciiText(required));
     const char* bytes = prefilter ? editor.characterPointer() : nullptr;
     std::optional<CaseBlindFinder> blind;
     if (prefilter && !matchCase)
@@ -663,11 +653,11 @@ bool forEachMatch(Editor& editor, const SearchPhrase& phrase,
                 // The next line at or after `from` that holds the text.
                 long at = -1;
                 if (matchCase) {
-                    const void* hit = from + static_cast<long>(required.size()) <= length
-                                          ? memmem(bytes + from,
-                                                   static_cast<std::size_t>(length - from),
-                                                   required.data(), required.size())
-                                          : nullptr;
+                    const void* hit =
+                        from + static_cast<long>(required.size()) <= length
+                            ? memmem(bytes + from, static_cast<std::size_t>(length - from),
+                                     required.data(), required.size())
+                            : nullptr;
                     at = hit ? static_cast<const char*>(hit) - bytes : -1;
                 } else {
                     at = blind->next(from).start;

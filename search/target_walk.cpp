@@ -83,18 +83,7 @@ bool TargetWalk::prepare(Editor& editor, const std::string& phrase, int flags, l
     if (!required_.empty() && (flags & Sci::SCFIND_MATCHCASE) == 0)
         requiredBlind_.emplace(required_);
     // The longest line whose search cannot be stopped is cheap enough.
-    cheapUpTo_ = 1L << 30;
-    if (!isCheapLine(cheapUpTo_, regex_.repeats())) {
-        long low = 0; // cheap; cheapUpTo_ is not
-        while (low + 1 < cheapUpTo_) {
-            const long mid = low + (cheapUpTo_ - low) / 2;
-            if (isCheapLine(mid, regex_.repeats()))
-                low = mid;
-            else
-                cheapUpTo_ = mid;
-        }
-        cheapUpTo_ = low;
-    }
+    cheapUpTo_ = longestCheapLine(regex_.repeats());
     return true;
 }
 
