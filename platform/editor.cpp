@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -224,6 +225,39 @@ Editor::~Editor() {
     holdCharacterIndex(false); // the document may outlive this editor
     auto& editors = liveEditors();
     editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+}
+
+struct Editor::ScrollBarsHeld::Held {
+    QPointer<QScrollBar> bar;
+    bool wasBlocked;
+    int minimum, maximum, value;
+};
+
+Editor::ScrollBarsHeld::ScrollBarsHeld(Editor& editor) {
+    void* doc = editor.docPointer();
+    for (Editor* sharing : liveEditors()) {
+        if (sharing->docPointer() != doc)
+            continue;
+        for (QScrollBar* bar : {sharing->verticalScrollBar(), sharing->horizontalScrollBar()})
+            if (bar)
+                bars_.push_back({bar, bar->blockSignals(true), bar->minimum(), bar->maximum(),
+                                 bar->value()});
+    }
+}
+
+Editor::ScrollBarsHeld::~ScrollBarsHeld() {
+    for (Held& held : bars_) {
+        QScrollBar* bar = held.bar;
+        if (!bar)
+            continue;
+        bar->blockSignals(held.wasBlocked);
+        if (held.wasBlocked)
+            continue;
+        if (bar->minimum() != held.minimum || bar->maximum() != held.maximum)
+            emit bar->rangeChanged(bar->minimum(), bar->maximum());
+        if (bar->value() != held.value)
+            emit bar->valueChanged(bar->value());
+    }
 }
 
 bool Editor::assistiveTechnologyActive() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QAccessibleEvent;
 
@@ -131,6 +132,26 @@ public:
     // Searching: SCI_FINDTEXT over [from, to] with SCFIND_ flags. The position
     // of the first match, or -1; `matchEnd`, when given, gets its end.
     long findText(int flags, long from, long to, const char* text, long* matchEnd = nullptr) const;
+
+    // Held over a run of many changes made at once (a Replace All): the
+    // scroll bars of every editor on this editor's document take the ranges
+    // and places the component gives them without telling anyone, and each
+    // bar whose range or place moved tells it once, when the holder goes.
+    // The component sets its editors' scroll ranges anew at each change that
+    // adds or takes out lines, and a scroll area answers each new range with
+    // a layout of its bars queued for later: thousands of them, tens of
+    // milliseconds before the next paint, after a dense Replace All.
+    class ScrollBarsHeld {
+    public:
+        explicit ScrollBarsHeld(Editor& editor);
+        ~ScrollBarsHeld();
+        ScrollBarsHeld(const ScrollBarsHeld&) = delete;
+        ScrollBarsHeld& operator=(const ScrollBarsHeld&) = delete;
+
+    private:
+        struct Held;
+        std::vector<Held> bars_;
+    };
 
     // Undo and save point
     void setSavePoint() { send(SCI_SETSAVEPOINT); }

@@ -457,8 +457,8 @@ LineRegex::Result LineRegex::findFrom(const char* bytes, long lineStart, long fr
             bol = from;
     }
     unsure_ = false;
-    std::fill(std::begin(tagStart_), std::end(tagStart_), -1L);
-    std::fill(std::begin(tagEnd_), std::end(tagEnd_), -1L);
+    std::fill_n(tagStart_, tags_ + 1, -1L);
+    std::fill_n(tagEnd_, tags_ + 1, -1L);
     long found = -1, at = from;
     // A match starts where its first operation that reads a character
     // matches: tagged parts' bounds before it read nothing.

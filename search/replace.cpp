@@ -395,7 +395,9 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
             if (contextDiffers(next))
                 return std::nullopt;
             pos = searchFrom(next);
-            doc = reinterpret_cast<const unsigned char*>(editor.characterPointer());
+            // A search may let events in, and the text's gap move with them.
+            doc = reinterpret_cast<const unsigned char*>(walking ? walk.bytes()
+                                                                 : editor.characterPointer());
         }
     }
     if (current.start >= 0)
@@ -404,11 +406,14 @@ std::optional<int> replaceAllInOnePass(Editor& editor, const std::string& search
     onePass = true;
     walked = walking;
     editor.send(Sci::SCI_BEGINUNDOACTION);
-    long shift = 0;
-    for (const Stretch& s : stretches) {
-        setTarget(editor, s.start + shift, s.end + shift);
-        replacePlain(editor, s.text);
-        shift += static_cast<long>(s.text.size()) - (s.end - s.start);
+    {
+        const Editor::ScrollBarsHeld held(editor);
+        long shift = 0;
+        for (const Stretch& s : stretches) {
+            setTarget(editor, s.start + shift, s.end + shift);
+            replacePlain(editor, s.text);
+            shift += static_cast<long>(s.text.size()) - (s.end - s.start);
+        }
     }
     return finishReplaceAll(editor, inSelection, start, end, last, count);
 }
@@ -452,6 +457,7 @@ int replaceAllOneByOne(Editor& editor, const std::string& search, const std::str
         return 0;
 
     editor.send(Sci::SCI_BEGINUNDOACTION);
+    const Editor::ScrollBarsHeld held(editor);
     int count = 0;
     long last = start;
     while (pos != -1) {

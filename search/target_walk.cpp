@@ -222,6 +222,14 @@ TargetWalk::Match TargetWalk::nextRegex(long from) {
         const long lineStart = lineStartOf(from);
         knownStart_ = lineStart;
         knownEnd_ = lineEnd;
+        if (from != lineStart && regex_.anchoredAtStart()) {
+            // The engine tries "^" only at a line's start: nothing in the
+            // rest of this line, whatever it holds.
+            if (lineEnd >= end_)
+                return {};
+            from = nextLineStart(lineEnd);
+            continue;
+        }
         sinceAsked_ += lineEnd - from + 1;
         if (sinceAsked_ >= kProgressStep) {
             sinceAsked_ = 0;

@@ -39,6 +39,9 @@ public:
     // walk's end, as searchInTarget over that target finds it.
     Match next(long from);
 
+    // The document's bytes as the walk reads them now: the editor's text
+    // pointer, asked again whenever events ran or the editor searched.
+    const char* bytes() const { return bytes_; }
     // Whether the last match came from the editor's own search: its tagged
     // parts are then the editor's (SCI_GETTAG), and the target is the match.
     bool lastFromEditor() const { return fromEditor_; }

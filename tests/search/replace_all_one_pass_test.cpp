@@ -6,6 +6,7 @@
 #include "search/replace.h"
 #include "views/commands.h"
 
+#include <QScrollBar>
 #include <QTimer>
 
 #include <fstream>
@@ -287,6 +288,61 @@ TEST_F(OnePass, GivesWhatOneByOneGivesWhenTheProgressBoxLetsEventsIn) {
     }
     view->record()->modified = 0;
     view->close();
+    settle();
+}
+
+// A Replace All of many stretches that takes out most of the lines: each
+// view on the document hears its scroll bar's new range once, at the end,
+// and its scroll area then hides the bar the lines no longer need. Both
+// procedures alike.
+TEST_F(OnePass, TheScrollBarsOfEveryViewHearTheNewRangeOnce) {
+    // 40 groups of 11 lines, the matches far enough apart to be replaced
+    // one stretch each; 80 lines are left, fewer than a view shows.
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += "x" + std::string(10, '\n') + std::string(300, 'y') + "\n";
+    ViewWindow* first = openText("bars.txt", bytes);
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* second = active();
+    ASSERT_NE(second, first);
+    frame->resize(1000, 1800);
+    frame->command(CmdTileVertical);
+    settle();
+    for (int (*procedure)(bool) : {&ReplaceAll, &ReplaceAllOneByOne}) {
+        SCOPED_TRACE(procedure == &ReplaceAll ? "one pass" : "one by one");
+        std::vector<int> told;
+        std::vector<QMetaObject::Connection> connections;
+        for (ViewWindow* view : {first, second}) {
+            QScrollBar* bar = view->editor()->verticalScrollBar();
+            ASSERT_TRUE(bar->isVisible());
+            told.push_back(0);
+            connections.push_back(QObject::connect(bar, &QScrollBar::rangeChanged,
+                                                   [&told, i = told.size() - 1] { ++told[i]; }));
+        }
+        const std::string find = "x" + std::string(9, '\n');
+        setCase({find.c_str(), "x", 2});
+        ASSERT_EQ(active(), second);
+        second->editor()->setSel(0, 0);
+        EXPECT_EQ(procedure(false), 40);
+        for (const auto& c : connections)
+            QObject::disconnect(c);
+        EXPECT_EQ(told, (std::vector<int>{1, 1}));
+        settle();
+        for (ViewWindow* view : {first, second}) {
+            Editor& e = *view->editor();
+            EXPECT_EQ(e.lineCount(), 81);
+            EXPECT_LT(e.lineCount(), e.send(Sci::SCI_LINESONSCREEN));
+            EXPECT_FALSE(e.verticalScrollBar()->isVisible()) << "the lines fit";
+        }
+        second->editor()->undo();
+        ASSERT_EQ(first->editor()->text(), bytes);
+        settle();
+    }
+    for (ViewWindow* view : {second, first}) {
+        view->record()->modified = 0;
+        view->close();
+    }
     settle();
 }
 
