@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,12 +148,14 @@ BENCHMARK(BM_SedInPlace)->ArgName("ignore_case")->Arg(0)->Arg(1)->Unit(benchmark
 // Replace All at any density: a 10 MB C file (the largest headers one after
 // another) in a shown view, each phrase replaced by something longer, shorter
 // or as long, in the modes of the Replace dialog, one replacement at a time
-// or in one pass; without the paint that follows (paint 0), to the first
-// paint of the view, left at the caret after the last match (paint 1), or
-// until the colouring of the text after the first change has also ended in
-// the background (paint 2); beside `sed -i` doing the same in the same run.
-// Times are wall-clock, since sed runs in a process of its own. The file's
-// colouring after opening, and after each undo, ends before the timing.
+// or in one pass; without the paint that follows (paint 0), to the end of
+// the first paint of the view, left at the caret after the last match (paint
+// 1; what the event loop does after that paint in the same turn is not
+// counted), or until the colouring of the text after the first change has
+// also ended in the background (paint 2); beside `sed -i` doing the same in
+// the same run. Times are wall-clock, since sed runs in a process of its
+// own. The file's colouring after opening, and after each undo, ends before
+// the timing.
 struct DenseCase {
     const char* label;
     const char* find;
@@ -226,18 +229,23 @@ void BM_ReplaceAllDense(benchmark::State& state) {
     double screenColoured = 1;
     for (auto _ : state) {
         e->gotoPos(0);
+        const auto started = std::chrono::steady_clock::now();
         replaced = state.range(1) ? q32::ReplaceAll(false) : q32::ReplaceAllOneByOne(false);
+        auto ended = std::chrono::steady_clock::now();
         if (paint == 1) {
             q32::bench::PaintWatch watch;
             e->viewport()->installEventFilter(&watch);
             while (!watch.painted)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             e->viewport()->removeEventFilter(&watch);
+            ended = watch.paintEnded;
         } else if (paint == 2) {
             while (e->colouringInBackground())
                 QApplication::processEvents();
             QApplication::processEvents();
+            ended = std::chrono::steady_clock::now();
         }
+        state.SetIterationTime(std::chrono::duration<double>(ended - started).count());
         state.PauseTiming();
         if (paint == 1 && e->send(QsciScintillaBase::SCI_GETENDSTYLED) <
                               e->positionFromLine(e->firstVisibleLine()))
@@ -261,7 +269,7 @@ BENCHMARK(BM_ReplaceAllDense)
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kDenseCases)) - 1, 1),
                    {0, 1},
                    {0, 1, 2}})
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_SedDense(benchmark::State& state) {
