@@ -2,6 +2,7 @@
 
 #include "platform/editor.h"
 #include "search/guarded_search.h"
+#include "search/line_ends.h"
 #include "search/line_regex.h"
 #include "search/phrase_scan.h"
 
@@ -225,62 +226,6 @@ void DocumentMatches::shrink() {
 }
 
 namespace {
-
-// The lines of a document's bytes as the editor has them: each ends at CR,
-// LF or CR LF. Asked for positions that only grow, it reads each byte once.
-class LineEnds {
-public:
-    LineEnds(const char* bytes, long length) : bytes_(bytes), length_(length) {}
-
-    // Where the line holding pos ends (its end characters' start).
-    long endOf(long pos) {
-        if (pos > lf_)
-            lf_ = next('\n', pos);
-        if (pos > cr_)
-            cr_ = next('\r', pos);
-        return std::min(lf_, cr_);
-    }
-    // The start of the line after the one that ends at lineEnd.
-    long nextStart(long lineEnd) const {
-        return bytes_[lineEnd] == '\r' && lineEnd + 1 < length_ && bytes_[lineEnd + 1] == '\n'
-                   ? lineEnd + 2
-                   : lineEnd + 1;
-    }
-    long startOf(long pos) const {
-        while (pos > 0 && bytes_[pos - 1] != '\n' && bytes_[pos - 1] != '\r')
-            --pos;
-        return pos;
-    }
-    // The same for a pos past the end of the line last asked for (endOf):
-    // the last line end before pos is found in the bytes between.
-    long startAfter(long lineEnd, long pos) const {
-        if (pos <= lineEnd)
-            return startOf(pos);
-        const auto span = static_cast<std::size_t>(pos - lineEnd);
-        const void* lf = memrchr(bytes_ + lineEnd, '\n', span);
-        long start = lf ? static_cast<const char*>(lf) - bytes_ + 1 : lineEnd;
-        // A CR there, when any, is at or after the one endOf found.
-        if (cr_ < pos) {
-            const void* cr = memrchr(bytes_ + lineEnd, '\r', span);
-            if (cr)
-                start = std::max(start, static_cast<const char*>(cr) - bytes_ + 1);
-        }
-        return start;
-    }
-
-private:
-    long next(char c, long from) const {
-        const void* hit =
-            from < length_ ? std::memchr(bytes_ + from, c, static_cast<std::size_t>(length_ - from))
-                           : nullptr;
-        return hit ? static_cast<const char*>(hit) - bytes_ : length_;
-    }
-
-    const char* bytes_;
-    long length_;
-    long lf_ = -1;
-    long cr_ = -1;
-};
 
 // How common a byte is in program text, roughly: a byte search for a rarer
 // one stops less often.

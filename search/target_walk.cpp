@@ -49,7 +49,8 @@ bool TargetWalk::prepare(Editor& editor, const std::string& phrase, int flags, l
     blind_.reset();
     requiredBlind_.reset();
     required_.clear();
-    literal_ = lf_ = cr_ = nonAscii_ = NextPlace{};
+    literal_ = nonAscii_ = NextPlace{};
+    lines_ = LineEnds(bytes_, length_);
     knownStart_ = knownEnd_ = -1;
     sinceAsked_ = 0;
     editor.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
@@ -100,7 +101,7 @@ TargetWalk::Match TargetWalk::askEditor(long from, long to) {
     const long pos = searchInTarget(*editor_, phrase_);
     // The editor's text stays where it was; its pointer is asked again all
     // the same, as after any call that could have moved it.
-    bytes_ = editor_->characterPointer();
+    readBytesAgain();
     if (pos < 0)
         return {};
     return {targetStart(*editor_), targetEnd(*editor_)};
@@ -140,27 +141,15 @@ TargetWalk::Match TargetWalk::nextWord(long from) {
     return {};
 }
 
-long TargetWalk::lineEndOf(long pos) {
-    const auto nextOf = [&](char c, long at) {
-        const void* hit = at < length_
-                              ? std::memchr(bytes_ + at, c, static_cast<std::size_t>(length_ - at))
-                              : nullptr;
-        return hit ? static_cast<const char*>(hit) - bytes_ : length_;
-    };
-    if (!lf_.knows(pos))
-        lf_ = {pos, nextOf('\n', pos)};
-    if (!cr_.knows(pos))
-        cr_ = {pos, nextOf('\r', pos)};
-    return std::min(lf_.at, cr_.at);
+void TargetWalk::readBytesAgain() {
+    bytes_ = editor_->characterPointer();
+    lines_.moved(bytes_);
 }
 
 long TargetWalk::lineStartOf(long pos) {
     if (pos >= knownStart_ && pos <= knownEnd_)
         return knownStart_;
-    long start = pos;
-    while (start > 0 && bytes_[start - 1] != '\n' && bytes_[start - 1] != '\r')
-        --start;
-    return start;
+    return lines_.startOf(pos);
 }
 
 long TargetWalk::nextLiteral(long from) {
@@ -190,24 +179,19 @@ long TargetWalk::nextLiteral(long from) {
 }
 
 TargetWalk::Match TargetWalk::nextRegex(long from) {
-    const auto nextLineStart = [&](long lineEnd) {
-        return bytes_[lineEnd] == '\r' && lineEnd + 1 < length_ && bytes_[lineEnd + 1] == '\n'
-                   ? lineEnd + 2
-                   : lineEnd + 1;
-    };
     for (;;) {
         if (from > 0 && from < length_ && bytes_[from] == '\n' && bytes_[from - 1] == '\r') {
             // Between the CR and the LF of a line end: the engine reads that
             // line its own way. The editor answers for it and the next line.
-            const long to = std::min(lineEndOf(from + 1), end_);
+            const long to = std::min(lines_.endOf(from + 1), end_);
             const Match found = askEditor(from, to);
             if (found.start >= 0 || searchWasCancelled() || to >= end_)
                 return found;
             fromEditor_ = false;
-            from = nextLineStart(to);
+            from = lines_.nextStart(to);
             continue;
         }
-        long lineEnd = lineEndOf(from);
+        long lineEnd = lines_.endOf(from);
         if (!required_.empty()) {
             // A line without the text every match holds has no match; nor
             // has the walk, once the text would end past its end.
@@ -216,7 +200,7 @@ TargetWalk::Match TargetWalk::nextRegex(long from) {
                 return {};
             if (at >= lineEnd) {
                 from = lineStartOf(at);
-                lineEnd = lineEndOf(from);
+                lineEnd = lines_.endOf(from);
             }
         }
         const long lineStart = lineStartOf(from);
@@ -227,7 +211,7 @@ TargetWalk::Match TargetWalk::nextRegex(long from) {
             // rest of this line, whatever it holds.
             if (lineEnd >= end_)
                 return {};
-            from = nextLineStart(lineEnd);
+            from = lines_.nextStart(lineEnd);
             continue;
         }
         sinceAsked_ += lineEnd - from + 1;
@@ -237,7 +221,7 @@ TargetWalk::Match TargetWalk::nextRegex(long from) {
                 return {};
             // The event loop ran: the editor's gap may have moved (it follows
             // the caret), and the text with it. Its bytes stay as they were.
-            bytes_ = editor_->characterPointer();
+            readBytesAgain();
         }
         // The walk's last line, when the walk ends within it, is the
         // editor's: the engine reads the end of a target there its own way.
@@ -259,7 +243,7 @@ TargetWalk::Match TargetWalk::nextRegex(long from) {
         }
         if (lineEnd >= end_)
             return {};
-        from = nextLineStart(lineEnd);
+        from = lines_.nextStart(lineEnd);
     }
 }
 

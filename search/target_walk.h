@@ -11,6 +11,7 @@
 // answers for that line, and the tagged parts are then the editor's.
 #pragma once
 
+#include "search/line_ends.h"
 #include "search/line_regex.h"
 #include "search/phrase_scan.h"
 
@@ -54,8 +55,9 @@ private:
     Match nextRegex(long from);
     Match askEditor(long from, long to);
     long nextLiteral(long from);
-    long lineEndOf(long pos);
     long lineStartOf(long pos);
+    // The editor's text pointer, asked again after a call that could move it.
+    void readBytesAgain();
 
     Editor* editor_ = nullptr;
     std::string phrase_;
@@ -81,8 +83,8 @@ private:
         bool knows(long pos) const { return pos >= from && pos <= at; }
     };
     NextPlace literal_;                    // of required_
-    NextPlace lf_, cr_;                    // of a line end character
     NextPlace nonAscii_;                   // of a byte outside ASCII
+    LineEnds lines_{nullptr, 0};
     long cheapUpTo_ = 0;                   // the longest line the matcher takes
     long knownStart_ = -1, knownEnd_ = -1; // the last line's bounds
     long sinceAsked_ = 0;                  // bytes passed since the progress box was asked
