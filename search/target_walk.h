@@ -82,8 +82,8 @@ private:
         long at = -1;
         bool knows(long pos) const { return pos >= from && pos <= at; }
     };
-    NextPlace literal_;                    // of required_
-    NextPlace nonAscii_;                   // of a byte outside ASCII
+    NextPlace literal_;  // of required_
+    NextPlace nonAscii_; // of a byte outside ASCII
     LineEnds lines_{nullptr, 0};
     long cheapUpTo_ = 0;                   // the longest line the matcher takes
     long knownStart_ = -1, knownEnd_ = -1; // the last line's bounds

@@ -75,6 +75,18 @@ const char* const kCorners = "int main(void)\r\n\r\n\r\n{\treturn 0; }\r\n"
                              "trailing   \n"
                              "last";
 
+// The corner lines, then every `headerEvery`-th C header (up to `headers`)
+// and every `moduleEvery`-th Python module (up to `modules`) of this machine.
+std::vector<std::string> cornersAndRealFiles(std::size_t headers, std::size_t headerEvery,
+                                             std::size_t modules, std::size_t moduleEvery) {
+    std::vector<std::string> texts = {kCorners};
+    for (const std::string& p : filesUnder("/usr/include", ".h", headers, headerEvery))
+        texts.push_back(readAll(p));
+    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", modules, moduleEvery))
+        texts.push_back(readAll(p));
+    return texts;
+}
+
 struct Phrase {
     const char* pattern;
     int flags;
@@ -180,11 +192,7 @@ TEST(LineRegex, ReadsTheCommonPartAndLeavesTheRestToTheEditor) {
 // same target: the walk above would hide a matcher that left every line to
 // the editor.
 TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
-    std::vector<std::string> texts = {kCorners};
-    for (const std::string& p : filesUnder("/usr/include", ".h", 20, 101))
-        texts.push_back(readAll(p));
-    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 15, 83))
-        texts.push_back(readAll(p));
+    const std::vector<std::string> texts = cornersAndRealFiles(20, 101, 15, 83);
     for (const Phrase& p : kPhrases) {
         if (!p.ours)
             continue;
@@ -249,11 +257,7 @@ TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
 // find's answer (a match, none, or the editor's to give), for every
 // expression of the table, from every place of lines of real files.
 TEST(LineRegex, FindFromTheFirstPossibleStartAnswersAsFind) {
-    std::vector<std::string> texts = {kCorners};
-    for (const std::string& p : filesUnder("/usr/include", ".h", 6, 257))
-        texts.push_back(readAll(p));
-    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 4, 181))
-        texts.push_back(readAll(p));
+    const std::vector<std::string> texts = cornersAndRealFiles(6, 257, 4, 181);
     std::size_t compared = 0, skipping = 0;
     for (const Phrase& p : kPhrases) {
         if (!p.ours)
@@ -374,11 +378,7 @@ TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
 }
 
 TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
-    std::vector<std::string> texts = {kCorners};
-    for (const std::string& p : filesUnder("/usr/include", ".h", 60, 37))
-        texts.push_back(readAll(p));
-    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 40, 29))
-        texts.push_back(readAll(p));
+    const std::vector<std::string> texts = cornersAndRealFiles(60, 37, 40, 29);
     ASSERT_GT(texts.size(), 80u);
     std::vector<std::unique_ptr<Editor>> editors;
     for (const std::string& t : texts) {
@@ -469,11 +469,7 @@ TEST(LineRegex, ReadsTaggedGroupsWhenAskedAndRefusesWhatTheEngineRefuses) {
 // over lines of real files and expressions made at random with parts around
 // their pieces.
 TEST(LineRegex, RecordsTheTaggedGroupsTheEditorRecords) {
-    std::vector<std::string> texts = {kCorners};
-    for (const std::string& p : filesUnder("/usr/include", ".h", 12, 151))
-        texts.push_back(readAll(p));
-    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", 8, 113))
-        texts.push_back(readAll(p));
+    const std::vector<std::string> texts = cornersAndRealFiles(12, 151, 8, 113);
     std::vector<std::pair<std::string, int>> patterns = {
         {"\\(const\\) \\([a-z_]+\\)", kRe | kCase},
         {"^\\(#\\)\\([a-z]+\\) *\\(.*\\)$", kRe | kCase},
