@@ -29,6 +29,11 @@ void showDefinitionCalltip() {
 
     lookupRecord.setWord(wordAtCaret(editor).view());
     lookupRecord.prototypeMode = 0;
+    if (lookupRecord.word[0] == '\0') {
+        if (frameWindow)
+            frameWindow->setStatus("Definition...", kNoWordAtCaret);
+        return;
+    }
     searchOpenDocuments(lookupRecord);
 
     std::string text;

@@ -61,8 +61,8 @@ bool isHeaderExtension(std::string_view extension) {
 // Extensions of C and C++ files, whose functions do not nest: a head in a
 // function's body is a call there. (JavaScript's functions nest.)
 bool isCOrCppExtension(std::string_view extension) {
-    for (std::string_view known : {".c", ".h", ".cpp", ".cxx", ".cc", ".hpp", ".hxx", ".hh",
-                                   ".inl", ".ipp", ".tcc", ".c++", ".h++"})
+    for (std::string_view known : {".c", ".h", ".cpp", ".cxx", ".cc", ".hpp", ".hxx", ".hh", ".inl",
+                                   ".ipp", ".tcc", ".c++", ".h++"})
         if (equalsIgnoringCase(extension, known))
             return true;
     return false;
@@ -125,14 +125,13 @@ private:
         Editor& editor = *view->editor();
         // A document that does not hold the word in the definition passes
         // does not hold it in the prototype passes of the same lookup either.
-        const auto known = std::make_pair(static_cast<const DocumentRecord*>(document),
-                                          caseMatters(editor));
+        const auto known =
+            std::make_pair(static_cast<const DocumentRecord*>(document), caseMatters(editor));
         if (std::find(wordless_.begin(), wordless_.end(), known) != wordless_.end())
             return false;
-        DocumentSearch found =
-            searchDocumentWith(editor, record_.word, record_.prototypeMode,
-                               extensionOf(document->path), record_.defaultExpression, method_,
-                               all_, document == start_);
+        DocumentSearch found = searchDocumentWith(
+            editor, record_.word, record_.prototypeMode, extensionOf(document->path),
+            record_.defaultExpression, method_, all_, document == start_);
         if (!found.anyOccurrence)
             wordless_.push_back(known);
         const bool stop = !all_ && !found.byRules.empty();
@@ -175,6 +174,14 @@ ViewWindow* startingView(const DocumentRecord* file) {
 
 std::vector<FoundDefinition> searchAll(LookupRecord& record, ScanMethod method, bool all,
                                        ViewWindow* first) {
+    if (record.word[0] == '\0') {
+        // Every place is a whole-word occurrence of the empty word: there is
+        // nothing to look up.
+        record.foundPosition = -1;
+        record.foundLine = -1;
+        record.foundView = nullptr;
+        return {};
+    }
     DocumentWalk walk(record, method, all, first);
     walk.walk();
     std::vector<FoundDefinition> found = walk.found();
@@ -256,6 +263,12 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
     if (useCaretWord)
         record.setWord(wordAtCaret(from ? from->editor() : nullptr).view());
     record.prototypeMode = prototypeMode;
+    if (record.word[0] == '\0') {
+        if (frameWindow)
+            frameWindow->setStatus("Definition...",
+                                   useCaretWord ? kNoWordAtCaret : "No word to look up");
+        return;
+    }
     // The key pressed again on the same word in a view a lookup opened: the
     // hit after the one that view shows, back to the first after the last,
     // in the order of the lookup that began the round (whose file is
@@ -301,12 +314,12 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
     copy->editor()->gotoPos(record.foundPosition);
     const std::string path = copy->record() ? copy->record()->path : std::string();
     copy->setCaption("<" + std::string(record.word) + ">, in " + path);
-    copy->lookupStep() = {record.word, prototypeMode, startingFile, hit.view->record(),
-                          hit.position, static_cast<int>(index)};
+    copy->lookupStep() = {record.word,        prototypeMode, startingFile,
+                          hit.view->record(), hit.position,  static_cast<int>(index)};
     if (frameWindow)
-        frameWindow->setStatus("Definition...", (record.prototypeMode ? "Prototype " : "Definition ") +
-                                                    std::to_string(index + 1) + " of " +
-                                                    std::to_string(found.size()));
+        frameWindow->setStatus(
+            "Definition...", (record.prototypeMode ? "Prototype " : "Definition ") +
+                                 std::to_string(index + 1) + " of " + std::to_string(found.size()));
 }
 
 } // namespace q32

@@ -20,6 +20,8 @@ constexpr int kLookupWordSize = 255;
 constexpr int kLookupWordMax = 253; // bytes of a word kept
 constexpr int kDefaultExpressionSize = 257;
 constexpr const char* kInitialDefaultExpression = "^.*%WORD%.*$";
+// What the status bar says when a lookup is asked with no word at the caret.
+constexpr const char* kNoWordAtCaret = "No word at the caret";
 
 // The one record shared by the lookup command, the Lookup dialog and the
 // definition call tip.

@@ -70,7 +70,6 @@ public:
     void add(void* doc) {
         if (std::find(documents_.begin(), documents_.end(), doc) == documents_.end())
             documents_.push_back(doc);
-        setIdleStyling(doc, QsciScintillaBase::SC_IDLESTYLING_TOVISIBLE);
         if (!timer_) {
             timer_ = new QTimer; // lives as long as the process
             timer_->setInterval(0);
@@ -83,6 +82,7 @@ public:
         return std::find(documents_.begin(), documents_.end(), doc) != documents_.end();
     }
     bool empty() const { return documents_.empty(); }
+    long long coloured() const { return coloured_; }
 
 private:
     // Whether an editor other than the colourer's shows the document.
@@ -109,13 +109,6 @@ private:
             colourer_->setDocPointer(nullptr);
     }
 
-    static void setIdleStyling(void* doc, int mode) {
-        for (Editor* editor : liveEditors())
-            if (editor->docPointer() == doc)
-                editor->send(QsciScintillaBase::SCI_SETIDLESTYLING,
-                             static_cast<unsigned long>(mode));
-    }
-
     void step() {
         while (!documents_.empty()) {
             void* doc = documents_.front();
@@ -128,7 +121,10 @@ private:
             }
             QElapsedTimer clock;
             clock.start();
-            const bool done = colourerFor(doc)->colourStep(stepBytes_);
+            Editor* colourer = colourerFor(doc);
+            const long before = colourer->send(QsciScintillaBase::SCI_GETENDSTYLED);
+            const bool done = colourer->colourStep(stepBytes_);
+            coloured_ += std::max(0L, colourer->send(QsciScintillaBase::SCI_GETENDSTYLED) - before);
             const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
             // Halved or doubled at most, so that one odd step (a long line, a
             // busy machine) does not swing the next far.
@@ -136,10 +132,9 @@ private:
                 static_cast<double>(kStepNanoseconds) / static_cast<double>(took), 0.5, 2.0);
             stepBytes_ = std::clamp(static_cast<long>(static_cast<double>(stepBytes_) * scale),
                                     16L * 1024, 64L * 1024 * 1024);
-            if (done) {
+            if (done)
                 letGo();
-                setIdleStyling(doc, QsciScintillaBase::SC_IDLESTYLING_NONE);
-            } else
+            else
                 documents_.push_back(doc);
             break;
         }
@@ -153,7 +148,16 @@ private:
     QTimer* timer_ = nullptr;
     Editor* colourer_ = nullptr;
     long stepBytes_ = 256 * 1024;
+    long long coloured_ = 0;
 };
+
+// How far back the background colouring looks for the lexer's walk before
+// a step: beyond this, the step is long enough for any walk to matter little.
+constexpr long kLookBehindLimit = 16L * 1024 * 1024;
+
+// How far past the coloured text a view's first line may lie before the
+// colouring in between goes to the background instead of into the paint.
+constexpr long kFarPastColoured = 256L * 1024;
 
 // The editor whose caret moved last, to have its buffers' gap follow the
 // caret once the event loop is idle.
@@ -205,6 +209,7 @@ void tell(QAccessibleEvent* event) {
 
 Editor::Editor(QWidget* parent) : QsciScintillaBase(parent) {
     liveEditors().push_back(this);
+    colourOnlyWhatShows();
     updateModificationMask();
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
@@ -240,8 +245,8 @@ Editor::ScrollBarsHeld::ScrollBarsHeld(Editor& editor) {
             continue;
         for (QScrollBar* bar : {sharing->verticalScrollBar(), sharing->horizontalScrollBar()})
             if (bar)
-                bars_.push_back({bar, bar->blockSignals(true), bar->minimum(), bar->maximum(),
-                                 bar->value()});
+                bars_.push_back(
+                    {bar, bar->blockSignals(true), bar->minimum(), bar->maximum(), bar->value()});
     }
 }
 
@@ -296,6 +301,10 @@ long Editor::braceMatch(long pos) const {
         if (reached < styled || styled >= length())
             return match;
         colouredStyleAt(reached);
+        // A document with no lexer of the component's own (plain text) is
+        // never coloured: its styles are what they are, and the match stands.
+        if (send(SCI_GETENDSTYLED) <= styled)
+            return match;
     }
 }
 
@@ -321,12 +330,75 @@ void Editor::colourShownLinesAhead() {
     send(SCI_STARTSTYLING, static_cast<unsigned long>(styled), 0);
 }
 
+void Editor::colourOnlyWhatShows() {
+    // The component colours, as it scrolls or paints, only a few
+    // milliseconds' worth of lines and the rest of the screen in its idle
+    // time; otherwise a jump or a paint far past the coloured text would
+    // colour all the text before it at once.
+    send(SCI_SETIDLESTYLING, SC_IDLESTYLING_TOVISIBLE);
+}
+
+void Editor::colourBeforePaint() {
+    if (lexer() == SCLEX_CONTAINER || !docPointer())
+        return;
+    const long styled = send(SCI_GETENDSTYLED);
+    const long length = this->length();
+    if (styled >= length)
+        return;
+    const long top = positionFromLine(
+        send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstVisibleLine())));
+    if (top - styled < kFarPastColoured)
+        return;
+    if (!colouringInBackground())
+        colourInBackground();
+    colourShownLinesAhead();
+}
+
+void Editor::paintEvent(QPaintEvent* event) {
+    colourBeforePaint();
+    QsciScintillaBase::paintEvent(event);
+}
+
 bool Editor::colouringInBackground() const {
     return backgroundColouring().holds(docPointer());
 }
 
 bool Editor::anyColouringInBackground() {
     return !backgroundColouring().empty();
+}
+
+long long Editor::bytesColouredInBackground() {
+    return backgroundColouring().coloured();
+}
+
+long Editor::lexerLookBehind(long pos, long limit) const {
+    if (lexer() != SCLEX_CPP || pos <= 0)
+        return 0;
+    // The lexer's blanks and comments, whether or not in an inactive
+    // preprocessor branch (0x40): default, comment, line comment, doc
+    // comment, line doc comment, doc comment keyword and its error.
+    const auto blankOrComment = [](unsigned char style) {
+        const unsigned char active = style & 0x3F;
+        return active <= 3 || active == 15 || active == 17 || active == 18;
+    };
+    constexpr long kChunk = 64 * 1024;
+    std::string cells;
+    long at = pos;
+    while (at > 0 && pos - at < limit) {
+        const long from = std::max(0L, at - kChunk);
+        struct {
+            long cpMin, cpMax;
+            char* text;
+        } range{from, at, nullptr};
+        cells.assign(static_cast<size_t>(2 * (at - from) + 2), '\0');
+        range.text = cells.data();
+        sendPtr(SCI_GETSTYLEDTEXT, 0, &range);
+        for (long i = at - from - 1; i >= 0; --i)
+            if (!blankOrComment(static_cast<unsigned char>(cells[static_cast<size_t>(2 * i + 1)])))
+                return pos - (from + i) - 1;
+        at = from;
+    }
+    return std::min(pos - at, limit);
 }
 
 bool Editor::colourStep(long bytes) {
@@ -337,6 +409,12 @@ bool Editor::colourStep(long bytes) {
     // From a line's start to a line's start, as the component colours as it
     // paints: the lexers take up their state at a line's start.
     const long from = positionFromLine(lineFromPosition(styled));
+    // Each call pays for the lexer's walk back before its start: steps at
+    // least four times that long keep the walks a small part of the work,
+    // and a document all in comments takes a few steps of growing length
+    // instead of a number in proportion to its length, each walking back
+    // to its start.
+    bytes = std::max(bytes, 4 * lexerLookBehind(from, kLookBehindLimit));
     long to = end;
     if (end - from > bytes) {
         const long nextLine = lineFromPosition(from + bytes) + 1;
@@ -501,8 +579,7 @@ void Editor::setDocPointer(void* doc) {
     holdCharacterIndex(false);
     SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
     // Idle styling belongs to the editor, not to the document.
-    send(SCI_SETIDLESTYLING, backgroundColouring().holds(docPointer()) ? SC_IDLESTYLING_TOVISIBLE
-                                                                       : SC_IDLESTYLING_NONE);
+    colourOnlyWhatShows();
     // The document change resets the mask to the component's default.
     updateModificationMask();
 }

@@ -42,13 +42,11 @@ public:
 
     // Colouring in the background. The document's colouring goes on from
     // where it stopped to its end, a step of a few milliseconds at a time
-    // while the program has nothing else to do. Meanwhile its editors colour
-    // only a bounded stretch as they paint, and the rest of what they show
-    // in the component's own idle time (its idle styling to the visible
+    // while the program has nothing else to do. Editors always colour only
+    // a bounded stretch as they scroll or paint, and the rest of what they
+    // show in the component's own idle time (its idle styling to the visible
     // text), so that the first screen, typing and scrolling do not wait for
-    // the whole document; once the end is coloured they colour as far as
-    // they show before they paint, as before. Nothing happens for a document
-    // without a lexer.
+    // the whole document. Nothing happens for a document without a lexer.
     void colourInBackground();
     // Where the lines this editor shows lie past the coloured text, colours
     // them now as the lexer takes them up from the styles before them (those
@@ -57,10 +55,22 @@ public:
     // nearly its colours, and the colouring in order puts right what differs
     // as it passes. For the screen a change far above it leaves.
     void colourShownLinesAhead();
+    // Where this editor shows lines far past the coloured text (a change at
+    // the top of a large file left the rest to colour again, and the view
+    // went to its end): the rest is coloured in the background and the lines
+    // shown are coloured ahead, instead of all the text before them at once
+    // as the component would as it paints.
+    void colourBeforePaint();
+    // Has the component colour only what it shows, in bounded steps.
+    void colourOnlyWhatShows();
     // Whether this editor's document still has colouring to do in the
     // background; and whether any document has.
     bool colouringInBackground() const;
     static bool anyColouringInBackground();
+    // How many bytes the background colouring has coloured since the start,
+    // over every document: what its steps did, told apart from what the
+    // editors coloured as they painted or were asked.
+    static long long bytesColouredInBackground();
     std::string text() const;
     std::string textRange(long start, long end) const;
     void addText(std::string_view bytes);
@@ -236,14 +246,26 @@ public:
     // One step of the background colouring: about `bytes` from the start of
     // the line where colouring stopped, to a line's start. True when the
     // document is coloured to its end, or when colouring went no further
-    // (no lexer colours it).
+    // (no lexer colours it). A step is longer where the lexer would read
+    // far back before it starts (see lexerLookBehind).
     bool colourStep(long bytes);
+    // How far back before `pos` the component's C-family lexer reads styles
+    // as it starts there, at most `limit`: it walks back over the comments
+    // and blanks before its start to find the last code before them. In text
+    // that is all comments (a file commented out line by line) the walk
+    // reaches the document's start, so every call to the lexer costs in
+    // proportion to where it starts. 0 for other lexers.
+    long lexerLookBehind(long pos, long limit) const;
 
 protected:
     // A caret in full sight stays in sight when the text area shrinks: when
     // the horizontal scroll bar appears after a jump to longer lines, or a
     // panel opens below the view.
     void resizeEvent(QResizeEvent* event) override;
+    // Before the component paints lines far past the coloured text, which
+    // it would colour all the way to them first, the colouring goes to the
+    // background (see colourBeforePaint).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The text area's height at the last resize.

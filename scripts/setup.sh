@@ -12,6 +12,7 @@ packages=(
     xvfb xauth imagemagick xdotool fonts-liberation fonts-dejavu-core
     ripgrep clang libclang-rt-14-dev
     universal-ctags glibc-source xz-utils python3
+    openbox vim x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -204,8 +204,8 @@ TEST_F(BackgroundColouring, SeveralViewsTypingAndAFarJumpEndAsAtOnce) {
     first->gotoPos(0);
     type("/* still */ ");
     expectColouredAsAtOnce(first, "views.c");
-    EXPECT_EQ(first->send(Sci::SCI_GETIDLESTYLING), Sci::SC_IDLESTYLING_NONE);
-    EXPECT_EQ(second->editor()->send(Sci::SCI_GETIDLESTYLING), Sci::SC_IDLESTYLING_NONE);
+    EXPECT_EQ(first->send(Sci::SCI_GETIDLESTYLING), Sci::SC_IDLESTYLING_TOVISIBLE);
+    EXPECT_EQ(second->editor()->send(Sci::SCI_GETIDLESTYLING), Sci::SC_IDLESTYLING_TOVISIBLE);
 }
 
 // F4 from a small file to a definition near the end of a large one whose

@@ -12,6 +12,8 @@
 //   expect-view VIEW        ... made from that view
 //   expect-caption TEXT     ... with that caption; {NAME} is the file's full path
 //   expect not found        the warning box, and nothing else happens
+//   expect no word          no box and no search: the status bar says there
+//                           is no word at the caret
 //
 // VIEW is a file name, or NAME#N for its N-th view in table order. After a
 // hit, Esc must close the copy and give the keyboard back to the view the
@@ -81,7 +83,7 @@ void LookupCases::run(const fs::path& folder) {
     std::string word;
     bool useWord = false;
     int mode = -1;
-    bool expectHit = false, expectMiss = false;
+    bool expectHit = false, expectMiss = false, expectNoWord = false;
     std::string expectedView, expectedSource, expectedCaption;
     long expectedLine = 0, expectedColumn = 0;
 
@@ -122,6 +124,9 @@ void LookupCases::run(const fs::path& folder) {
             ASSERT_TRUE(rest == "F4" || rest == "Shift+F4") << rest;
         } else if (verb == "expect" && rest == "not found") {
             expectMiss = true;
+        } else if (verb == "expect" && rest == "no word") {
+            expectMiss = true;
+            expectNoWord = true;
         } else if (verb == "expect") {
             expectHit = true;
             args >> expectedView >> expectedLine >> expectedColumn;
@@ -156,7 +161,7 @@ void LookupCases::run(const fs::path& folder) {
         if (v)
             v->record()->searchedMark = 0;
 
-    if (expectMiss)
+    if (expectMiss && !expectNoWord)
         prompter.expectNotice();
     if (useWord) {
         lookupRecord.setWord(word);
@@ -171,6 +176,15 @@ void LookupCases::run(const fs::path& folder) {
     EXPECT_EQ(lookupRecord.foundView, plain.foundView);
     EXPECT_EQ(lookupRecord.prototypeMode, plain.prototypeMode);
 
+    if (expectNoWord) {
+        EXPECT_TRUE(prompter.boxes().empty());
+        EXPECT_EQ(frame->statusText(1), "No word at the caret");
+        EXPECT_EQ(liveViews(), viewsBefore);
+        EXPECT_EQ(active(), start);
+        EXPECT_EQ(start->editor()->currentPos(), startCaret);
+        EXPECT_EQ(lookupRecord.foundPosition, -1);
+        return;
+    }
     if (expectMiss) {
         ASSERT_EQ(prompter.boxes().size(), 1u);
         const ShownBox& box = prompter.boxes()[0];

@@ -202,18 +202,18 @@ TEST_F(LookupViews, NulBytesEmptyFilesAndExpressionCharacters) {
         press(Qt::Key_Escape);
     }
 
-    // The empty file as the active one, with the caret in it: an empty word,
-    // no occurrence there; the rules accept the first position elsewhere that
-    // looks like a function head with an empty name: "main" + "(" in main.c.
+    // The empty file as the active one, with the caret in it: no word to
+    // look up, so nothing is searched and nothing opens.
     ViewWindow* empty = nullptr;
     for (ViewWindow* v : ViewTable)
         if (v && v->record()->path == pathIn("empty.c"))
             empty = v;
     caretAt(empty, 1, 1);
+    const int views = liveViews();
     press(Qt::Key_F4);
-    EXPECT_EQ(active()->record()->path, pathIn("main.c"));
-    EXPECT_EQ(caret(), std::make_pair(1L, 9L));
-    EXPECT_EQ(active()->caption(), "<>, in " + pathIn("main.c"));
+    EXPECT_EQ(active(), empty);
+    EXPECT_EQ(liveViews(), views);
+    EXPECT_EQ(frame->statusText(1), "No word at the caret");
 }
 
 TEST_F(LookupViews, HundredsOfFilesSomeUnreadable) {
@@ -256,12 +256,14 @@ TEST_F(LookupViews, HundredsOfFilesSomeUnreadable) {
 
 TEST_F(LookupViews, F4AgainStepsThroughSeveralDefinitionsAndEscGoesBackOneStep) {
     // One definition per back end, in four files; a prototype in the header.
-    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return wait_events(5);\n}\n"));
+    ViewWindow* main =
+        open(makeFile("main.c", "int main(void)\n{\n    return wait_events(5);\n}\n"));
     open(makeFile("events.h", "int wait_events(int ms);\n"));
     const char* backends[] = {"epoll", "kqueue", "poll", "select"};
     for (const char* name : backends)
-        open(makeFile(std::string(name) + ".c", std::string("/* ") + name +
-                                                    " */\nint\nwait_events(int ms)\n{\n    return ms;\n}\n"));
+        open(makeFile(std::string(name) + ".c",
+                      std::string("/* ") + name +
+                          " */\nint\nwait_events(int ms)\n{\n    return ms;\n}\n"));
     caretAt(main, 3, 14);
     const int before = liveViews();
     std::vector<ViewWindow*> chain;
@@ -292,12 +294,13 @@ TEST_F(LookupViews, F4AgainStepsThroughSeveralDefinitionsAndEscGoesBackOneStep) 
 }
 
 TEST_F(LookupViews, F4StepsThroughPythonMethodsThatShareAName) {
-    ViewWindow* main =
-        open(makeFile("main.py", "from shapes import *\n\nfor s in shapes:\n    print(s.area())\n"));
-    open(makeFile("shapes.py", "class Square:\n    def area(self):\n        return 1\n\n"
-                               "class Circle(Shape):\n    @property\n    def area(self):\n"
-                               "        area = 3\n        return area\n\n"
-                               "class Ring(Circle):\n    async def area(self):\n        return 2\n"));
+    ViewWindow* main = open(
+        makeFile("main.py", "from shapes import *\n\nfor s in shapes:\n    print(s.area())\n"));
+    open(makeFile("shapes.py",
+                  "class Square:\n    def area(self):\n        return 1\n\n"
+                  "class Circle(Shape):\n    @property\n    def area(self):\n"
+                  "        area = 3\n        return area\n\n"
+                  "class Ring(Circle):\n    async def area(self):\n        return 2\n"));
     caretAt(main, 4, 15);
     const std::pair<long, long> expected[] = {{2, 9}, {7, 9}, {12, 15}, {2, 9}};
     for (const auto& where : expected) {
@@ -312,9 +315,9 @@ TEST_F(LookupViews, ALookupsViewIsAsLargeAsTheOneItCameFrom) {
     // A chain of five lookups, each name defined in the next file.
     ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return f1(0);\n}\n"));
     for (int i = 1; i <= 5; ++i)
-        open(makeFile("f" + std::to_string(i) + ".c",
-                      "int f" + std::to_string(i) + "(int a)\n{\n    return f" +
-                          std::to_string(i + 1) + "(a);\n}\n"));
+        open(makeFile("f" + std::to_string(i) + ".c", "int f" + std::to_string(i) +
+                                                          "(int a)\n{\n    return f" +
+                                                          std::to_string(i + 1) + "(a);\n}\n"));
     open(makeFile("f6.c", "int f6(int a)\n{\n    return a;\n}\n"));
     caretAt(main, 3, 12);
     const QSize first = main->size();
