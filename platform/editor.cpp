@@ -1,6 +1,7 @@
 #include "platform/editor.h"
 
 #include "platform/editor_accessible.h"
+#include "platform/regex_engine.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -478,6 +479,7 @@ long Editor::findText(int flags, long from, long to, const char* text, long* mat
         long foundMin, foundMax;
     } find{from, to, text, 0, 0};
     const long pos = SendScintilla(SCI_FINDTEXT, static_cast<unsigned long>(flags), &find);
+    forgetRefusedBracket(*this, flags, text, pos);
     if (matchEnd)
         *matchEnd = pos >= 0 ? find.foundMax : -1;
     return pos;

@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils groff-base dpkg-dev
     xvfb xauth imagemagick xdotool fonts-liberation fonts-dejavu-core
-    ripgrep clang libclang-rt-14-dev
+    ripgrep clang libclang-rt-14-dev llvm-14-dev
     universal-ctags glibc-source xz-utils python3
     openbox vim x11-utils
 )

@@ -1,6 +1,7 @@
 #include "search/guarded_search.h"
 
 #include "platform/editor.h"
+#include "platform/regex_engine.h"
 #include "search/phrase_scan.h"
 #include "views/frame_services.h"
 
@@ -245,8 +246,13 @@ long targetEnd(const Editor& editor) {
 }
 
 long searchTargetDirect(Editor& editor, std::string_view text) {
-    return editor.sendPtr(QsciScintillaBase::SCI_SEARCHINTARGET,
-                          static_cast<unsigned long>(text.size()), text.data());
+    const long pos = editor.sendPtr(QsciScintillaBase::SCI_SEARCHINTARGET,
+                                    static_cast<unsigned long>(text.size()), text.data());
+    if (pos < 0)
+        forgetRefusedBracket(editor,
+                             static_cast<int>(editor.send(QsciScintillaBase::SCI_GETSEARCHFLAGS)),
+                             text, pos);
+    return pos;
 }
 
 SearchGuard& searchGuard() {

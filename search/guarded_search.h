@@ -30,7 +30,8 @@ long targetStart(const Editor& editor);
 long targetEnd(const Editor& editor);
 
 // The editor's own target search, with the editor's search flags; on a match
-// the target becomes the match.
+// the target becomes the match. What a refused expression leaves in the
+// editor's engine is cleared (forgetRefusedBracket).
 long searchTargetDirect(Editor& editor, std::string_view text);
 
 // Searches the editor's target (forward, or backward when its start lies after

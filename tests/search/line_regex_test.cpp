@@ -1,6 +1,6 @@
 // The matcher of our own for regular expressions: every match of a walk over
-// a document is the one the editor's own search finds, over real files from
-// this machine and over lines made for the engine's corners; and what it
+// a document is the one the editor's own search finds, over a fixed sample of
+// real files and over lines made for the engine's corners; and what it
 // leaves to the editor.
 #include "editors_walk.h"
 
@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,25 +43,34 @@ std::vector<std::pair<long, long>> ourWalk(Editor& e, const std::string& phrase,
     return found;
 }
 
-// Every n-th file of a kind under a folder, sorted, up to `most` of them.
-std::vector<std::string> filesUnder(const char* root, const char* extension, std::size_t most,
-                                    std::size_t every) {
+// The files of a kind right in each folder, and the files named, sorted. A
+// folder without one, or a named file missing, fails the test: the sample is
+// the same on every machine, or the test says why not.
+std::vector<std::string> sampleFiles(std::initializer_list<const char*> folders,
+                                     std::initializer_list<const char*> named,
+                                     const char* extension) {
     namespace fs = std::filesystem;
     std::vector<std::string> found;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(
-             root, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        if (it->is_regular_file(ec) && it->path().extension() == extension)
-            found.push_back(it->path().string());
+    for (const char* path : named) {
+        if (fs::is_regular_file(path))
+            found.push_back(path);
+        else
+            ADD_FAILURE() << path << " is missing (scripts/setup.sh installs it)";
+    }
+    for (const char* folder : folders) {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+            if (entry.is_regular_file(ec) && entry.path().extension() == extension) {
+                found.push_back(entry.path().string());
+                ++n;
+            }
+        if (n == 0)
+            ADD_FAILURE() << "no " << extension << " file in " << folder
+                          << " (scripts/setup.sh installs them)";
     }
     std::sort(found.begin(), found.end());
-    std::vector<std::string> taken;
-    for (std::size_t i = 0; i < found.size() && taken.size() < most; i += every)
-        taken.push_back(found[i]);
-    return taken;
+    return found;
 }
 
 // Lines for the engine's corners: blank lines one after another, CR LF and
@@ -75,15 +87,29 @@ const char* const kCorners = "int main(void)\r\n\r\n\r\n{\treturn 0; }\r\n"
                              "trailing   \n"
                              "last";
 
-// The corner lines, then every `headerEvery`-th C header (up to `headers`)
-// and every `moduleEvery`-th Python module (up to `modules`) of this machine.
-std::vector<std::string> cornersAndRealFiles(std::size_t headers, std::size_t headerEvery,
-                                             std::size_t modules, std::size_t moduleEvery) {
+// The real files: the C and C++ headers and Python modules right in a few
+// folders, each filled by one package that scripts/setup.sh installs (the C
+// library's, the editing component's, Python's), and a header of C++
+// templates named on its own (from llvm-14-dev): the same bytes on every
+// machine it set up, whatever else is installed there.
+std::vector<std::string> realHeaders() {
+    return sampleFiles(
+        {"/usr/include/arpa", "/usr/include/netinet", "/usr/include/x86_64-linux-gnu/qt6/Qsci"},
+        {"/usr/include/llvm-14/llvm/ADT/STLExtras.h"}, ".h");
+}
+std::vector<std::string> realModules() {
+    return sampleFiles(
+        {"/usr/lib/python3.11/email", "/usr/lib/python3.11/json", "/usr/lib/python3.11/xml/dom"},
+        {}, ".py");
+}
+
+// The corner lines, then every `every`-th of the real headers and of the
+// real modules, each list from its first.
+std::vector<std::string> cornersAndRealFiles(std::size_t every) {
     std::vector<std::string> texts = {kCorners};
-    for (const std::string& p : filesUnder("/usr/include", ".h", headers, headerEvery))
-        texts.push_back(readAll(p));
-    for (const std::string& p : filesUnder("/usr/lib/python3.11", ".py", modules, moduleEvery))
-        texts.push_back(readAll(p));
+    for (const std::vector<std::string>& files : {realHeaders(), realModules()})
+        for (std::size_t i = 0; i < files.size(); i += every)
+            texts.push_back(readAll(files[i]));
     return texts;
 }
 
@@ -192,7 +218,7 @@ TEST(LineRegex, ReadsTheCommonPartAndLeavesTheRestToTheEditor) {
 // same target: the walk above would hide a matcher that left every line to
 // the editor.
 TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
-    const std::vector<std::string> texts = cornersAndRealFiles(20, 101, 15, 83);
+    const std::vector<std::string> texts = cornersAndRealFiles(3);
     for (const Phrase& p : kPhrases) {
         if (!p.ours)
             continue;
@@ -257,7 +283,7 @@ TEST(LineRegex, MatchesEachLineAsTheEditorDoesAndSeldomDefers) {
 // find's answer (a match, none, or the editor's to give), for every
 // expression of the table, from every place of lines of real files.
 TEST(LineRegex, FindFromTheFirstPossibleStartAnswersAsFind) {
-    const std::vector<std::string> texts = cornersAndRealFiles(6, 257, 4, 181);
+    const std::vector<std::string> texts = cornersAndRealFiles(11);
     std::size_t compared = 0, skipping = 0;
     for (const Phrase& p : kPhrases) {
         if (!p.ours)
@@ -378,7 +404,7 @@ TEST(LineRegex, AgreesWithTheEditorOnExpressionsMadeAtRandom) {
 }
 
 TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
-    const std::vector<std::string> texts = cornersAndRealFiles(60, 37, 40, 29);
+    const std::vector<std::string> texts = cornersAndRealFiles(1);
     ASSERT_GT(texts.size(), 80u);
     std::vector<std::unique_ptr<Editor>> editors;
     for (const std::string& t : texts) {
@@ -432,6 +458,105 @@ TEST(LineRegex, FindsWhatTheEditorFindsOverRealFilesAndCorners) {
     }
 }
 
+// These lines of STLExtras.h hold no match of "x -?y" without Match case.
+// Right after a search for "[abc", though, which the editor's engine refuses
+// while keeping its characters for the next set it builds, the engine read
+// the "x" as "[abcxX]" and found the "c y" of "static yes&". Each way the
+// program hands an expression to the engine finds, right after the refused
+// one, what the expression says: the matches of the last line, which holds
+// "static yes" again for the open files' walk (it searches only the lines
+// that hold "x ").
+TEST(RegexSearch, ARefusedBracketExpressionLeavesNothingForTheNextSearch) {
+    const std::string text = "/// Helper to determine if type T has a member called rbegin().\n"
+                             "template <typename Ty> class has_rbegin_impl {\n"
+                             "  using yes = char[1];\n"
+                             "  using no = char[2];\n"
+                             "\n"
+                             "  template <typename Inner>\n"
+                             "  static yes& test(Inner *I, decltype(I->rbegin()) * = nullptr);\n"
+                             "  static yes& x y; X -Y; x--y; x  y; ax -yb\n";
+    // What the expression says: an x, a space, a "-" or none, a y, in any case.
+    std::vector<std::pair<long, long>> says;
+    const std::regex meaning("x -?y", std::regex::icase);
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), meaning);
+         m != std::sregex_iterator(); ++m)
+        says.emplace_back(m->position(), m->position() + m->length());
+    ASSERT_EQ(says.size(), 3u);
+
+    // The engine's own messages, one after the other.
+    {
+        Editor e;
+        e.loadText(text);
+        e.send(Sci::SCI_SETSEARCHFLAGS, kRe | kCase);
+        setTarget(e, 0, e.length());
+        EXPECT_LT(e.sendPtr(Sci::SCI_SEARCHINTARGET, 4, "[abc"), 0);
+        e.send(Sci::SCI_SETSEARCHFLAGS, kRe);
+        setTarget(e, 0, e.length());
+        const long raw = e.sendPtr(Sci::SCI_SEARCHINTARGET, 5, "x -?y");
+        EXPECT_EQ(raw >= 0 ? e.textRange(raw, targetEnd(e)) : "none", "c y")
+            << "the engine no longer keeps a refused bracket expression's characters";
+    }
+
+    using Walk =
+        std::function<std::vector<std::pair<long, long>>(Editor&, const std::string&, int)>;
+    using Search = std::function<long(Editor&, const std::string&, int, long, long*)>;
+    // Find Next's walk from the start with one of the program's searches.
+    auto walkWith = [](Search search) -> Walk {
+        return [search](Editor& e, const std::string& phrase, int flags) {
+            std::vector<std::pair<long, long>> found;
+            for (long from = 0; from <= e.length();) {
+                long end = -1;
+                const long start = search(e, phrase, flags, from, &end);
+                if (start < 0)
+                    break;
+                found.emplace_back(start, end);
+                from = end > start ? end : start + 1;
+            }
+            return found;
+        };
+    };
+    auto inTarget = [](long (*search)(Editor&, std::string_view), double stepBudget) -> Search {
+        return [search, stepBudget](Editor& e, const std::string& phrase, int flags, long from,
+                                    long* end) {
+            const double kept = searchGuard().stepBudget;
+            searchGuard().stepBudget = stepBudget;
+            e.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+            setTarget(e, from, e.length());
+            const long start = search(e, phrase);
+            *end = targetEnd(e);
+            searchGuard().stepBudget = kept;
+            return start;
+        };
+    };
+    auto findText = [](int moreFlags) -> Search {
+        return [moreFlags](Editor& e, const std::string& phrase, int flags, long from, long* end) {
+            return e.findText(flags | moreFlags, from, e.length(), phrase.c_str(), end);
+        };
+    };
+    const double budget = searchGuard().stepBudget;
+    const struct {
+        const char* name;
+        Walk walk;
+    } ways[] = {
+        {"the target search", walkWith(inTarget(searchTargetDirect, budget))},
+        {"the guarded target search", walkWith(inTarget(searchInTarget, budget))},
+        // A line costs about 2000 at most (half its length squared), all
+        // of them 7000, the whole text as one 43000: a first step over every
+        // line, or a forked copy from the first line on.
+        {"the guarded target search in steps", walkWith(inTarget(searchInTarget, 20000))},
+        {"the guarded target search by a forked copy", walkWith(inTarget(searchInTarget, 1000))},
+        {"findText", walkWith(findText(0))},
+        {"findText, POSIX", walkWith(findText(Sci::SCFIND_POSIX))},
+        {"the open files' walk", ourWalk},
+    };
+    for (const auto& way : ways) {
+        Editor e;
+        e.loadText(text);
+        EXPECT_TRUE(way.walk(e, "[abc", kRe | kCase).empty()) << way.name;
+        EXPECT_EQ(way.walk(e, "x -?y", kRe), says) << way.name;
+    }
+}
+
 // Tagged parts: read only when asked for, and refused where the engine
 // refuses the expression (a repeated part, an empty one, one not closed or
 // not opened, more than nine) or reads more than the line (a back-reference).
@@ -469,7 +594,7 @@ TEST(LineRegex, ReadsTaggedGroupsWhenAskedAndRefusesWhatTheEngineRefuses) {
 // over lines of real files and expressions made at random with parts around
 // their pieces.
 TEST(LineRegex, RecordsTheTaggedGroupsTheEditorRecords) {
-    const std::vector<std::string> texts = cornersAndRealFiles(12, 151, 8, 113);
+    const std::vector<std::string> texts = cornersAndRealFiles(3);
     std::vector<std::pair<std::string, int>> patterns = {
         {"\\(const\\) \\([a-z_]+\\)", kRe | kCase},
         {"^\\(#\\)\\([a-z]+\\) *\\(.*\\)$", kRe | kCase},
