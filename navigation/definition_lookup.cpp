@@ -6,6 +6,7 @@
 #include "navigation/definition_rules.h"
 #include "platform/editor.h"
 #include "platform/prompter.h"
+#include "search/guarded_search.h"
 #include "support/line_text.h"
 #include "views/document_record.h"
 #include "views/frame_services.h"
@@ -114,12 +115,24 @@ public:
         return list;
     }
 
-    void restart() { searched_.clear(); }
+    void restart() {
+        searched_.clear();
+        searchedCount_ = 0;
+    }
+    // Whether the user stopped the walk.
+    bool cancelled() const { return cancelled_; }
 
 private:
     // Marks and searches the document of `view`; true when the rules accept
     // an occurrence there and the walk may stop.
     bool search(ViewWindow* view) {
+        // Between documents, a long lookup shows its progress and may be
+        // stopped (Cancel or Esc in the progress box): then nothing counts.
+        if (!searchMayGoOn(static_cast<double>(searchedCount_++) / documentCount())) {
+            cancelled_ = true;
+            searched_.clear();
+            return true;
+        }
         DocumentRecord* document = view->record();
         document->searchedMark = 1;
         Editor& editor = *view->editor();
@@ -151,7 +164,16 @@ private:
         return false;
     }
 
+    static long documentCount() {
+        long count = 0;
+        for (ViewWindow* view : ViewTable)
+            count += view && view->record() && view->editor() ? 1 : 0;
+        return std::max(1L, count);
+    }
+
     LookupRecord& record_;
+    bool cancelled_ = false;
+    long searchedCount_ = 0;
     ScanMethod method_;
     bool all_;
     ViewWindow* first_;           // the view whose file is searched first
@@ -185,7 +207,7 @@ std::vector<FoundDefinition> searchAll(LookupRecord& record, ScanMethod method, 
     DocumentWalk walk(record, method, all, first);
     walk.walk();
     std::vector<FoundDefinition> found = walk.found();
-    if (found.empty() && record.prototypeMode == 0) {
+    if (found.empty() && record.prototypeMode == 0 && !walk.cancelled()) {
         record.prototypeMode = 1; // no definition anywhere: look for a prototype
         walk.restart();
         walk.walk();
@@ -280,9 +302,16 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
     const DocumentRecord* startingFile = step ? step->startingFile : nullptr;
     if (!startingFile && from)
         startingFile = from->record();
-    const std::vector<FoundDefinition> found =
-        findDefinitions(record, ScanMethod::Direct, startingFile);
-
+    std::vector<FoundDefinition> found;
+    {
+        const SearchOperation operation;
+        found = findDefinitions(record, ScanMethod::Direct, startingFile);
+        if (operation.cancelled()) {
+            if (frameWindow)
+                frameWindow->setStatus("Definition...", "Lookup cancelled");
+            return;
+        }
+    }
     if (found.empty()) {
         showWarning("Definition or prototype not found.", frameOwner(), "Quillet32 Lookup");
         return;

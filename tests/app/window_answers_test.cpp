@@ -3,6 +3,7 @@
 // the end, jumps, F4 and Replace All run one turn of the event loop at a
 // time under a watch. No turn may hang, and none may colour text in
 // proportion to the whole document where the scenario needs a screenful.
+#include "file_helpers.h"
 #include "frame_fixture.h"
 #include "stall_watch.h"
 
@@ -17,52 +18,21 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace q32::test {
 namespace {
 
-namespace fs = std::filesystem;
 using Sci = QsciScintillaBase;
 
 // Large enough that colouring it whole is many screens' work.
 constexpr std::size_t kDocument = 6'000'000;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The files of `folder` (and below) whose names end in `suffix`, in path
-// order, one after another until `bytes` are gathered; where the folder has
-// too few, `fallback` repeated makes up the rest.
+// Real files of one kind (see realText); where the folder has too few,
+// `fallback` repeated makes up the rest.
 std::string gather(const std::string& folder, const std::string& suffix,
                    const std::string& fallback, std::size_t bytes = kDocument) {
-    std::vector<fs::path> paths;
-    std::error_code error;
-    for (fs::recursive_directory_iterator
-             it(folder, fs::directory_options::skip_permission_denied, error),
-         end;
-         !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file(error) && name.size() > suffix.size() &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            paths.push_back(it->path());
-    }
-    std::sort(paths.begin(), paths.end());
-    std::string text;
-    for (const fs::path& path : paths) {
-        if (text.size() >= bytes)
-            break;
-        text += readAll(path);
-        if (!text.empty() && text.back() != '\n')
-            text += '\n';
-    }
+    std::string text = folder.empty() ? std::string() : realText(folder, suffix, bytes);
     while (text.size() < bytes)
         text += fallback;
     return text;

@@ -3,6 +3,7 @@
 // by F4, typing, a new language from Save As, Replace All), the styles end
 // byte for byte as colouring the same text all at once gives. Readers of
 // styles colour what they read first.
+#include "file_helpers.h"
 #include "frame_fixture.h"
 
 #include "files/open_file.h"
@@ -26,40 +27,10 @@ namespace {
 
 using Sci = QsciScintillaBase;
 namespace fs = std::filesystem;
+using test::realText;
 
 // Large enough that its colouring takes many steps.
 constexpr std::size_t kLarge = 8'000'000;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Files under `folder` whose names end in `suffix`, in path order, one after
-// another until `bytes` are gathered (the last one whole).
-std::string realText(const std::string& folder, const std::string& suffix, std::size_t bytes) {
-    std::vector<fs::path> paths;
-    std::error_code error;
-    for (fs::recursive_directory_iterator
-             it(folder, fs::directory_options::skip_permission_denied, error),
-         end;
-         it != end; it.increment(error)) {
-        if (error)
-            break;
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file(error) && name.size() > suffix.size() &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            paths.push_back(it->path());
-    }
-    std::sort(paths.begin(), paths.end());
-    std::string text;
-    for (const fs::path& path : paths) {
-        if (text.size() >= bytes)
-            break;
-        text += readAll(path);
-    }
-    return text;
-}
 
 // The style of every byte.
 std::string styleBytes(const Editor* e) {

@@ -4,9 +4,13 @@
 
 #include "files/open_file.h"
 #include "navigation/definition_lookup.h"
+#include "search/guarded_search.h"
 #include "views/commands.h"
 
 #include <QMdiArea>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <string>
@@ -130,6 +134,50 @@ TEST_F(LookupViews, NotFoundMovesNothing) {
     EXPECT_EQ(liveViews(), views);
     EXPECT_EQ(active(), main);
     EXPECT_EQ(caret(), std::make_pair(3L, 14L));
+}
+
+// A lookup that takes more than a moment shows its progress; Esc in the
+// progress box stops it, and nothing opens. Without Esc the same lookup
+// finds the definition in the last file.
+TEST_F(LookupViews, EscStopsALongLookupAndNothingOpens) {
+    ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    return target(1);\n}\n"));
+    for (int i = 0; i < 5; ++i)
+        open(makeFile("other" + std::to_string(i) + ".c", "int other" + std::to_string(i) + ";\n"));
+    open(makeFile("last.c", "int target(int a)\n{\n    return a;\n}\n"));
+    const int views = liveViews();
+    searchGuard().progressDelayMs = 0;
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Esc" : "no Esc");
+        caretAt(main, 3, 14);
+        bool sawProgress = false;
+        QTimer esc;
+        QObject::connect(&esc, &QTimer::timeout, [&] {
+            QProgressDialog* progress = searchProgressDialog();
+            if (progress && progress->isVisible() && !progress->wasCanceled()) {
+                sawProgress = true;
+                if (stop)
+                    QTest::keyClick(progress, Qt::Key_Escape);
+            }
+        });
+        esc.start(0);
+        press(Qt::Key_F4);
+        esc.stop();
+        EXPECT_TRUE(sawProgress);
+        EXPECT_EQ(searchProgressDialog(), nullptr);
+        EXPECT_TRUE(prompter.boxes().empty());
+        if (stop) {
+            EXPECT_EQ(liveViews(), views);
+            EXPECT_EQ(active(), main);
+            EXPECT_EQ(caret(), std::make_pair(3L, 14L));
+            EXPECT_EQ(frame->statusText(1), "Lookup cancelled");
+            EXPECT_EQ(lookupRecord.foundPosition, -1);
+        } else {
+            EXPECT_EQ(liveViews(), views + 1);
+            EXPECT_EQ(active()->record()->path, pathIn("last.c"));
+            EXPECT_EQ(caret(), std::make_pair(1L, 5L));
+        }
+    }
+    searchGuard() = SearchGuard{};
 }
 
 TEST_F(LookupViews, TenMegabytesOnOneLine) {
