@@ -415,12 +415,18 @@ def start_to_idle(ctx, files, run, case, answer_questions=False):
     return editor if result.idle else None
 
 
-def measured_keys(ctx, editor, keys, run, case, count=1):
-    """Sends keys to the frame window, waits for idle, records CPU / count."""
+def keys_to_idle(ctx, editor, keys):
+    """Sends keys to the frame window and waits for idle: the CPU and wall
+    time from the first key."""
     cpu0 = editor.cpu()
     t0 = time.monotonic()
     send_keys(editor.main, keys, ctx.opts.key_delay)
-    result = wait_idle(editor, cpu0, t0, ctx.opts)
+    return wait_idle(editor, cpu0, t0, ctx.opts)
+
+
+def measured_keys(ctx, editor, keys, run, case, count=1):
+    """Sends keys to the frame window, waits for idle, records CPU / count."""
+    result = keys_to_idle(ctx, editor, keys)
     if result.idle:
         result = Idle(True, result.cpu / count, result.wall / count)
     run.record(case, result)
@@ -432,19 +438,13 @@ def typed_keys(ctx, editor, key, run, case):
     rest of a batch of opts.keys keys sent together, and the mean of all of
     them; when it cost much (a tenth of a second or more), two more single
     keys and the mean of the three."""
-    first_cpu = editor.cpu()
-    t0 = time.monotonic()
-    send_keys(editor.main, [key], ctx.opts.key_delay)
-    first = wait_idle(editor, first_cpu, t0, ctx.opts)
+    first = keys_to_idle(ctx, editor, [key])
     if not first.idle:
         run.record(case, first)
         return False
     if first.cpu < 0.1 and ctx.opts.keys > 1:
         rest = ctx.opts.keys - 1
-        cpu0 = editor.cpu()
-        t1 = time.monotonic()
-        send_keys(editor.main, [key] * rest, ctx.opts.key_delay)
-        more = wait_idle(editor, cpu0, t1, ctx.opts)
+        more = keys_to_idle(ctx, editor, [key] * rest)
         if not more.idle:
             run.record(case, Idle(False, first.cpu + more.cpu, more.wall, more.reason))
             return False
@@ -455,10 +455,7 @@ def typed_keys(ctx, editor, key, run, case):
         return True
     cpus, walls = [first.cpu], [first.wall]
     for _ in range(2):
-        cpu0 = editor.cpu()
-        t1 = time.monotonic()
-        send_keys(editor.main, [key], ctx.opts.key_delay)
-        one = wait_idle(editor, cpu0, t1, ctx.opts)
+        one = keys_to_idle(ctx, editor, [key])
         if not one.idle:
             run.record(case, one)
             return False
@@ -471,13 +468,32 @@ def typed_keys(ctx, editor, key, run, case):
 
 def settle(ctx, editor, keys):
     """Sends keys whose cost is not reported and waits for idle."""
-    cpu0 = editor.cpu()
-    t0 = time.monotonic()
-    send_keys(editor.main, keys, ctx.opts.key_delay)
-    return wait_idle(editor, cpu0, t0, ctx.opts).idle
+    return keys_to_idle(ctx, editor, keys).idle
 
 
 # ---- The scenarios
+
+
+def open_for(ctx, files, run, case):
+    """The editor on files, idle, for a case that acts on it; None (and the
+    case marked not run) when opening did not finish."""
+    editor = start_to_idle(ctx, files, run, case + " (open)")
+    if not editor:
+        run.fail(case, "not run: opening did not finish")
+    return editor
+
+
+def open_dialog(editor, run, case, keys, title):
+    """The dialog the keys open in the editor's main window, focused; None
+    (and the case failed) when it does not appear."""
+    focus(editor.main)
+    send_keys(editor.main, [keys])
+    dialog = wait_dialog(editor, title)
+    if not dialog:
+        run.fail(case, "the %s dialog did not appear" % title)
+        return None
+    focus(dialog)
+    return dialog
 
 
 def scenario_bracket(ctx, ext):
@@ -488,17 +504,10 @@ def scenario_bracket(ctx, ext):
 
 def scenario_replace(ctx, case, find, replacement, regex):
     def once(run):
-        editor = start_to_idle(ctx, [ctx.inputs["c10"]], run, case + " (open)")
-        if not editor:
-            run.fail(case, "not run: opening did not finish")
-            return
-        focus(editor.main)
-        send_keys(editor.main, ["ctrl+h"])
-        dialog = wait_dialog(editor, "Replace")
+        editor = open_for(ctx, [ctx.inputs["c10"]], run, case)
+        dialog = editor and open_dialog(editor, run, case, "ctrl+h", "Replace")
         if not dialog:
-            run.fail(case, "the Replace dialog did not appear")
             return
-        focus(dialog)
         # A fresh editor: the field is empty, Match case ticked, Whole word
         # and Regular expression not (the options last only for the run).
         type_text(find)
@@ -531,9 +540,8 @@ def scenario_f4(ctx):
     case = "F4 on empty line, 173 files"
 
     def once(run):
-        editor = start_to_idle(ctx, ctx.inputs["f4_files"], run, case + " (open)")
+        editor = open_for(ctx, ctx.inputs["f4_files"], run, case)
         if not editor:
-            run.fail(case, "not run: opening did not finish")
             return
         if not settle(ctx, editor, ["ctrl+Home", "Down"]):
             run.fail(case, HANG + " moving the caret")
@@ -589,17 +597,10 @@ def scenario_find_in_files(ctx, phrase):
     case = "find in open files, %d headers" % 400
 
     def once(run):
-        editor = start_to_idle(ctx, ctx.inputs["headers"], run, case + " (open)")
-        if not editor:
-            run.fail(case, "not run: opening did not finish")
-            return
-        focus(editor.main)
-        send_keys(editor.main, ["ctrl+shift+f"])
-        dialog = wait_dialog(editor, "Find in Open Files")
+        editor = open_for(ctx, ctx.inputs["headers"], run, case)
+        dialog = editor and open_dialog(editor, run, case, "ctrl+shift+f", "Find in Open Files")
         if not dialog:
-            run.fail(case, "the Find in Open Files dialog did not appear")
             return
-        focus(dialog)
         type_text(phrase)
         # Typing offers completions from every file: left out of the figure.
         if not wait_idle(editor, 0.0, time.monotonic(), ctx.opts).idle:
