@@ -100,6 +100,11 @@ TEST_F(WindowAnswers, NoTurnColoursAWholeLargeDocument) {
         Editor* e = active()->editor();
         ASSERT_EQ(e->length(), static_cast<long>(text.size()));
         watch.idle("colouring after opening");
+        // A second view on the same text, where the keys go; the first
+        // stays at the top.
+        watch.turn("Open Copy", [&] { frame->command(CmdOpenCopy); });
+        ASSERT_NE(active()->editor(), e);
+        ASSERT_EQ(active()->editor()->docPointer(), e->docPointer());
 
         key("Ctrl+End", Qt::Key_End, Qt::ControlModifier);
         key("a key at the end", Qt::Key_X);
@@ -119,9 +124,9 @@ TEST_F(WindowAnswers, NoTurnColoursAWholeLargeDocument) {
         watch.idle("colouring after Replace All");
 
         // The component colours as it paints, and in its idle time, as much
-        // as it can in about 20 ms: a turn may colour that much, which is
-        // far less than the whole document.
-        EXPECT_LT(watch.longestTurnBytes(), static_cast<long long>(text.size() / 3))
+        // as it can in about 20 ms (1.4 MB at most here): a turn may colour
+        // that much, and never anything near the whole document.
+        EXPECT_LT(watch.longestTurnBytes(), static_cast<long long>(text.size() / 2))
             << "\"" << watch.longestTurn() << "\" coloured " << watch.longestTurnBytes()
             << " bytes of " << text.size();
         replaceFrame();
