@@ -80,7 +80,7 @@ class DocumentWalk {
 public:
     DocumentWalk(LookupRecord& record, ScanMethod method, bool all, ViewWindow* first)
         : record_(record), method_(method), all_(all), first_(first),
-          start_(first ? first->record() : nullptr) {}
+          start_(first ? first->record() : nullptr), documents_(documentCount()) {}
 
     // Searches every open document under the record's mode. Definitions:
     // the active file first, then files with an extension other than .h and
@@ -128,7 +128,7 @@ private:
     bool search(ViewWindow* view) {
         // Between documents, a long lookup shows its progress and may be
         // stopped (Cancel or Esc in the progress box): then nothing counts.
-        if (!searchMayGoOn(static_cast<double>(searchedCount_++) / documentCount())) {
+        if (!searchMayGoOn(static_cast<double>(searchedCount_++) / documents_)) {
             cancelled_ = true;
             searched_.clear();
             return true;
@@ -178,6 +178,7 @@ private:
     bool all_;
     ViewWindow* first_;           // the view whose file is searched first
     const DocumentRecord* start_; // its file
+    const long documents_;        // how many the walk may search, for its progress
     std::vector<std::pair<ViewWindow*, DocumentSearch>> searched_;
     std::vector<std::pair<const DocumentRecord*, bool>> wordless_;
 };

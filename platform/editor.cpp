@@ -320,8 +320,7 @@ void Editor::colourShownLinesAhead() {
         return;
     const long styled = send(SCI_GETENDSTYLED);
     const long top = firstVisibleLine();
-    const long from =
-        positionFromLine(send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top)));
+    const long from = firstShownPosition();
     if (from <= styled)
         return; // a paint colours them in order
     const long below =
@@ -339,19 +338,16 @@ void Editor::colourOnlyWhatShows() {
     send(SCI_SETIDLESTYLING, SC_IDLESTYLING_TOVISIBLE);
 }
 
-void Editor::colourBeforePaint() {
-    if (lexer() == SCLEX_CONTAINER || !docPointer())
-        return;
-    const long styled = send(SCI_GETENDSTYLED);
-    const long length = this->length();
-    if (styled >= length)
-        return;
-    const long top = positionFromLine(
+long Editor::firstShownPosition() const {
+    return positionFromLine(
         send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstVisibleLine())));
-    if (top - styled < kFarPastColoured)
+}
+
+void Editor::colourBeforePaint() {
+    if (lexer() == SCLEX_CONTAINER ||
+        firstShownPosition() - send(SCI_GETENDSTYLED) < kFarPastColoured)
         return;
-    if (!colouringInBackground())
-        colourInBackground();
+    colourInBackground();
     colourShownLinesAhead();
 }
 
@@ -382,11 +378,13 @@ long Editor::lexerLookBehind(long pos, long limit) const {
         const unsigned char active = style & 0x3F;
         return active <= 3 || active == 15 || active == 17 || active == 18;
     };
-    constexpr long kChunk = 64 * 1024;
+    // Read back in growing pieces: the walk is most often a few bytes.
+    long chunk = 1024;
     std::string cells;
     long at = pos;
     while (at > 0 && pos - at < limit) {
-        const long from = std::max(0L, at - kChunk);
+        const long from = std::max(0L, at - chunk);
+        chunk = std::min(2 * chunk, 64L * 1024);
         struct {
             long cpMin, cpMax;
             char* text;

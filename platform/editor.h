@@ -63,6 +63,8 @@ public:
     void colourBeforePaint();
     // Has the component colour only what it shows, in bounded steps.
     void colourOnlyWhatShows();
+    // Where the first line this editor shows starts.
+    long firstShownPosition() const;
     // Whether this editor's document still has colouring to do in the
     // background; and whether any document has.
     bool colouringInBackground() const;

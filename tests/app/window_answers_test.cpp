@@ -181,16 +181,15 @@ TEST_F(WindowAnswers, LookupWithNoWordAtTheCaretSaysSo) {
         settle();
         ASSERT_EQ(active(), one);
         one->editor()->gotoPos(place.pos);
-        for (int k : {Qt::Key_F4, Qt::Key_F4}) {
-            watch.turn(std::string("F4 on ") + place.what, [&] { press(k); });
+        // F4 twice (the second as if stepping on), then Shift+F4.
+        for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(),
+                                                 Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            frame->setStatus("", "");
+            watch.turn(std::string("F4 on ") + place.what, [&] { press(Qt::Key_F4, mods); });
             EXPECT_EQ(active(), one);
             EXPECT_EQ(liveViews(), views);
             EXPECT_EQ(frame->statusText(1), "No word at the caret");
         }
-        watch.turn(std::string("Shift+F4 on ") + place.what,
-                   [&] { press(Qt::Key_F4, Qt::ShiftModifier); });
-        EXPECT_EQ(liveViews(), views);
-        EXPECT_EQ(frame->statusText(1), "No word at the caret");
     }
     EXPECT_LT(watch.longestTurnBytes(), 100'000) << watch.longestTurn();
 }

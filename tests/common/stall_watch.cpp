@@ -132,7 +132,6 @@ void StallWatch::turn(const std::string& what, const std::function<void()>& acti
     for (auto& [doc, watched] : documents_)
         coloured += std::max(0L, watched->endStyled() - watched->lowest);
     coloured -= Editor::bytesColouredInBackground() - background;
-    ++turns_;
     static const bool verbose = qEnvironmentVariableIsSet("STALL_WATCH_VERBOSE");
     if (verbose && coloured > 0)
         std::fprintf(stderr, "StallWatch: \"%s\" coloured %lld bytes\n", what.c_str(), coloured);

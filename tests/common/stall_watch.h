@@ -42,7 +42,6 @@ public:
     // the name of that turn.
     long long longestTurnBytes() const { return longestBytes_; }
     const std::string& longestTurn() const { return longestWhat_; }
-    int turns() const { return turns_; }
     // Forgets the longest turn so far, for the next scenario.
     void restart() {
         longestBytes_ = 0;
@@ -57,7 +56,6 @@ private:
     std::map<void*, std::unique_ptr<Watched>> documents_;
     long long longestBytes_ = 0;
     std::string longestWhat_;
-    int turns_ = 0;
 
     // Shared with the helper thread.
     const std::chrono::seconds hangLimit_;
