@@ -52,16 +52,39 @@ std::string journalHeaderRecord(const JournalHeader& header) {
     return std::string(kJournalMagic) + record('H', payload);
 }
 
+std::string journalSnapshotHead(std::uint64_t length) {
+    std::string head(1, 'S');
+    putU64(head, length);
+    return head;
+}
+
+std::string journalInsertHead(std::uint64_t position, std::uint64_t length) {
+    std::string head(1, 'I');
+    putU64(head, length + 8);
+    putU64(head, position);
+    return head;
+}
+
+std::string journalRecordCheck(std::string_view head, std::string_view bytes) {
+    std::string check;
+    putU64(check, checksum64(bytes, checksum64(head)));
+    return check;
+}
+
 std::string journalSnapshotRecord(std::string_view text) {
-    return record('S', text);
+    const std::string head = journalSnapshotHead(text.size());
+    std::string out;
+    out.reserve(head.size() + text.size() + 8);
+    out.append(head).append(text).append(journalRecordCheck(head, text));
+    return out;
 }
 
 std::string journalInsertRecord(std::uint64_t position, std::string_view bytes) {
-    std::string payload;
-    payload.reserve(bytes.size() + 8);
-    putU64(payload, position);
-    payload.append(bytes);
-    return record('I', payload);
+    const std::string head = journalInsertHead(position, bytes.size());
+    std::string out;
+    out.reserve(head.size() + bytes.size() + 8);
+    out.append(head).append(bytes).append(journalRecordCheck(head, bytes));
+    return out;
 }
 
 std::string journalDeleteRecord(std::uint64_t position, std::uint64_t length) {

@@ -68,6 +68,15 @@ std::string journalSnapshotRecord(std::string_view text);
 std::string journalInsertRecord(std::uint64_t position, std::string_view bytes);
 std::string journalDeleteRecord(std::uint64_t position, std::uint64_t length);
 
+// The same records in three pieces, for a writer that sends a long text
+// from the string it was read into instead of copying it into a record:
+// head, then the text itself, then the check over both.
+//   journalSnapshotHead(t.size()) + t + check == journalSnapshotRecord(t)
+//   journalInsertHead(p, t.size()) + t + check == journalInsertRecord(p, t)
+std::string journalSnapshotHead(std::uint64_t length);
+std::string journalInsertHead(std::uint64_t position, std::uint64_t length);
+std::string journalRecordCheck(std::string_view head, std::string_view text);
+
 // Reads a journal; on failure returns nothing and says why in `error`.
 std::optional<JournalContent> parseJournal(std::string_view bytes, std::string& error);
 

@@ -30,6 +30,7 @@
 #include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace q32 {
@@ -37,6 +38,42 @@ namespace q32 {
 namespace {
 
 // ---- the writer thread -------------------------------------------------
+
+// Journal bytes on their way to the disk, in pieces: records of a few bytes
+// go together into one piece, while the text of a long insertion or of a
+// whole document stays in the string it was read into from the document,
+// so that it is copied once on its way out (a Replace All over a large file
+// inserts megabytes in one change).
+class Pieces {
+public:
+    void add(std::string bytes) {
+        size_ += bytes.size();
+        if (!parts_.empty() && bytes.size() < kOwnPiece && parts_.back().size() < kOwnPiece)
+            parts_.back() += bytes;
+        else if (!bytes.empty())
+            parts_.push_back(std::move(bytes));
+    }
+    std::size_t size() const { return size_; }
+    const std::vector<std::string>& parts() const { return parts_; }
+    void clear() {
+        parts_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kOwnPiece = 64 * 1024;
+    std::vector<std::string> parts_;
+    std::size_t size_ = 0;
+};
+
+bool writeAll(int fd, std::string_view bytes);
+
+bool writeAll(int fd, const Pieces& pieces) {
+    for (const std::string& part : pieces.parts())
+        if (!writeAll(fd, part))
+            return false;
+    return true;
+}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -102,13 +139,14 @@ public:
     }
 
     // A journal written anew: a file beside it, synced, then renamed over it.
-    void replace(const std::string& file, const std::string& bytes) {
+    void replace(const std::string& file, const std::string& header, const Pieces& records) {
         dropAppendFd(file);
         const std::string temporary = file + ".new";
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0)
             return;
-        const bool ok = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+        const bool ok =
+            writeAll(fd, header) && writeAll(fd, records) && ::fdatasync(fd) == 0;
         ::close(fd);
         if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
             ::unlink(temporary.c_str());
@@ -124,8 +162,7 @@ public:
     // they are queued.
     // `failed` is set when they could not be written whole: the journal
     // must then be written anew.
-    void append(const std::string& file, std::string bytes,
-                std::shared_ptr<std::atomic<bool>> failed) {
+    void append(const std::string& file, Pieces bytes, std::shared_ptr<std::atomic<bool>> failed) {
         {
             std::lock_guard lock(mutex_);
             if (directAppends_ && bytes.size() <= kDirectAppendBytes && jobs_.empty() &&
@@ -174,7 +211,7 @@ private:
         std::optional<Clock::time_point> unsyncedSince;
     };
 
-    bool appendLocked(const std::string& file, std::string_view bytes) {
+    bool appendLocked(const std::string& file, const Pieces& bytes) {
         auto it = appendFds_.find(file);
         if (it == appendFds_.end()) {
             const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -311,7 +348,7 @@ struct LiveJournal {
     std::string file;
     bool started = false;       // its first write is on its way
     std::uint64_t appended = 0; // edit bytes written after the last whole text
-    std::string pending;        // records not yet handed to the writer
+    Pieces pending;             // records not yet handed to the writer
     long insertAt = -1;         // an insertion still growing at its end
     std::string inserted;
     bool dirty = false;
@@ -331,21 +368,21 @@ struct LiveJournal {
     void readUnread(Editor* editor) {
         if (unreadAt < 0)
             return;
-        std::string bytes = editor->textRange(unreadAt, unreadAt + unreadLength);
-        if (insertAt >= 0 && unreadAt == insertAt + static_cast<long>(inserted.size())) {
-            inserted += bytes;
-        } else {
+        if (insertAt < 0 || unreadAt != insertAt + static_cast<long>(inserted.size())) {
             closeInsertion();
             insertAt = unreadAt;
-            inserted = std::move(bytes);
         }
+        editor->appendTextRange(inserted, unreadAt, unreadAt + unreadLength);
         unreadAt = -1;
     }
     void closeInsertion() {
         if (insertAt >= 0) {
-            pending += journalInsertRecord(static_cast<std::uint64_t>(insertAt), inserted);
+            std::string head = journalInsertHead(static_cast<std::uint64_t>(insertAt), inserted.size());
+            std::string check = journalRecordCheck(head, inserted);
+            pending.add(std::move(head));
+            pending.add(std::exchange(inserted, std::string()));
+            pending.add(std::move(check));
             insertAt = -1;
-            inserted.clear();
         }
     }
     void reset() {
@@ -455,16 +492,23 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
     const FileStamp stamp = record->diskStamp;
     auto base = j.base;
     auto wantsWhole = j.wantsWhole;
-    std::string bytes = std::move(j.pending);
+    Pieces bytes = std::move(j.pending);
     j.pending.clear();
     Writer& writer = *keeper->writer;
     if (whole) {
         wantsWhole->store(false);
         j.appended = 0;
-        std::string text(editor->characterPointer(), static_cast<std::size_t>(length));
-        writer.post([file, path, stamp, base, text = std::move(text)](Writer& w) {
-            w.replace(file, journalHeaderRecord(headerFor(path, stamp, *base)) +
-                                journalSnapshotRecord(text));
+        // The text is read once, into the string that goes to the disk.
+        Pieces snapshot;
+        std::string head = journalSnapshotHead(static_cast<std::uint64_t>(length));
+        std::string text;
+        editor->appendTextRange(text, 0, length);
+        std::string check = journalRecordCheck(head, text);
+        snapshot.add(std::move(head));
+        snapshot.add(std::move(text));
+        snapshot.add(std::move(check));
+        writer.post([file, path, stamp, base, snapshot = std::move(snapshot)](Writer& w) {
+            w.replace(file, journalHeaderRecord(headerFor(path, stamp, *base)), snapshot);
         });
     } else if (!j.started) {
         j.appended = bytes.size();
@@ -473,7 +517,7 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
                      bytes = std::move(bytes)](Writer& w) {
             const JournalHeader header = headerFor(path, stamp, *base);
             if (header.kind == JournalKind::EditsOfSavedFile) {
-                w.replace(file, journalHeaderRecord(header) + bytes);
+                w.replace(file, journalHeaderRecord(header), bytes);
                 return;
             }
             // The edits alone would rebuild nothing: the whole text goes at
@@ -526,8 +570,8 @@ void onTextChange(DocumentRecord* record, Editor* editor, int position, int type
         j.unreadLength = length;
     } else {
         j.closeInsertion();
-        j.pending += journalDeleteRecord(static_cast<std::uint64_t>(position),
-                                         static_cast<std::uint64_t>(length));
+        j.pending.add(journalDeleteRecord(static_cast<std::uint64_t>(position),
+                                          static_cast<std::uint64_t>(length)));
     }
     j.dirty = true;
     scheduleFlush();

@@ -469,6 +469,19 @@ std::string Editor::textRange(long start, long end) const {
     return bytes;
 }
 
+void Editor::appendTextRange(std::string& out, long start, long end) const {
+    start = std::max(0L, start);
+    end = std::min(end, length());
+    if (end <= start)
+        return;
+    // Contiguous bytes: the buffers' gap moves out of the range if it lies
+    // inside, which a range just inserted before the gap never needs.
+    const auto* bytes = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    if (bytes)
+        out.append(bytes, static_cast<size_t>(end - start));
+}
+
 long Editor::findText(int flags, long from, long to, const char* text, long* matchEnd) const {
     // The component's Sci_TextToFind: the range, the text, the range found.
     struct {

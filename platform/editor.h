@@ -75,6 +75,10 @@ public:
     static long long bytesColouredInBackground();
     std::string text() const;
     std::string textRange(long start, long end) const;
+    // Appends the bytes of [start, end) to `out`, copied once, straight from
+    // the document: for long texts, where filling a string first and copying
+    // into it would pass over them twice.
+    void appendTextRange(std::string& out, long start, long end) const;
     void addText(std::string_view bytes);
     // Puts a file's bytes into an empty document without keeping a copy in
     // the undo history (which would be emptied right after anyway).

@@ -6,6 +6,8 @@
 #include "files/journal_recovery.h"
 #include "files/recovery_journal.h"
 #include "files/recovery_keeper.h"
+#include "search/replace.h"
+#include "search/search_state.h"
 #include "views/commands.h"
 
 #include <QListWidget>
@@ -295,6 +297,48 @@ TEST_F(Journals, LargeDocumentsKeepEditsUntitledOnesTheirText) {
         ASSERT_TRUE(untitled) << error;
         EXPECT_EQ(*untitled, untitledText + "and more!");
     }
+}
+
+// Changes of hundreds of kilobytes at once (a paste, a Replace All), in each
+// kind of write the journal makes: its first, an append, and the whole text
+// once the edits outgrow it. Each rebuilds the text byte for byte.
+TEST_F(Journals, LargeChangesAtOnceRebuildByteForByte) {
+    std::string big;
+    for (int i = 0; big.size() < 600 * 1024; ++i)
+        big += "line " + std::to_string(i) + " of a large file\n";
+    const std::string path = makeFile("big.txt", big);
+    Editor* e = open(path)->editor();
+    std::string paste;
+    for (int i = 0; paste.size() < 100 * 1024; ++i)
+        paste += "pasted " + std::to_string(i) + "\n";
+    auto expectRebuilt = [&](bool snapshot, const char* step) {
+        SCOPED_TRACE(step);
+        flushRecoveryJournals();
+        const auto files = journalsIn(ownJournalFolder());
+        ASSERT_EQ(files.size(), 1u);
+        const JournalContent content = readJournal(files[0]);
+        EXPECT_EQ(content.snapshot.has_value(), snapshot);
+        std::string error;
+        const auto rebuilt = rebuildText(content, big, error);
+        ASSERT_TRUE(rebuilt) << error;
+        EXPECT_TRUE(*rebuilt == e->text()) << rebuilt->size() << " bytes, not " << e->length();
+    };
+    e->gotoPos(0);
+    e->sendPtr(QsciScintillaBase::SCI_REPLACESEL, 0, paste.c_str());
+    expectRebuilt(false, "the first write");
+    e->gotoPos(e->length());
+    e->sendPtr(QsciScintillaBase::SCI_REPLACESEL, 0, paste.c_str());
+    type("x");
+    expectRebuilt(false, "appended");
+
+    resetSearchState();
+    setSearchBuffer(searchState.searchText, "line");
+    setSearchBuffer(searchState.replacementText, "LINE");
+    searchState.matchCase = 1;
+    e->gotoPos(0);
+    EXPECT_GT(ReplaceAll(false), 20000);
+    resetSearchState();
+    expectRebuilt(true, "the whole text");
 }
 
 // A large file rewritten on disk before its first edit: its edits would
