@@ -20,11 +20,12 @@ constexpr unsigned long kCalltipBack = 0xE1FFFF;
 void applyCommonSettings(bool lexerChanged) {
     // A new lexer colours the document again from its start (new keywords or
     // lexer properties make the component colour again from where they
-    // matter): what is shown as it is painted, the rest in the background.
+    // matter): what is shown as it is painted, the rest when something needs
+    // it (a view far down starts the background colouring as it paints).
     if (lexerChanged)
         sendToEditor(Sci::SCI_STARTSTYLING, 0, 0);
     if (ViewWindow* view = currentView(); view && view->editor())
-        view->editor()->colourInBackground();
+        view->editor()->forgetColouredAhead();
     sendToEditor(Sci::SCI_SETTABINDENTS, 1);
     sendToEditor(Sci::SCI_SETBACKSPACEUNINDENTS, 1);
     sendToEditor(Sci::SCI_SETINDENTATIONGUIDES, Sci::SC_IV_REAL);

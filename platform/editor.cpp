@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -315,6 +316,22 @@ void Editor::colourInBackground() {
     backgroundColouring().add(docPointer());
 }
 
+bool Editor::stylesWaitForBackground(long pos) {
+    const long styled = send(SCI_GETENDSTYLED);
+    if (pos < styled || lexer() == SCLEX_CONTAINER)
+        return false;
+    if (!colouringInBackground() && pos - styled < kFarPastColoured)
+        return false;
+    colourInBackground();
+    return colouringInBackground();
+}
+
+void Editor::forgetColouredAhead() {
+    for (Editor* editor : liveEditors())
+        if (editor->docPointer() == docPointer())
+            editor->shownAhead_ = {};
+}
+
 void Editor::colourShownLinesAhead() {
     if (lexer() == SCLEX_CONTAINER)
         return;
@@ -326,6 +343,14 @@ void Editor::colourShownLinesAhead() {
     const long below =
         send(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top + send(SCI_LINESONSCREEN) + 1));
     const long to = below + 1 < lineCount() ? positionFromLine(below + 1) : length();
+    // The component paints the view again after it colours: a paint that
+    // coloured ahead would ask for the next, over and over until the
+    // colouring in order reached the view, each colouring the same lines.
+    const ShownAhead shown{from, to, length(), lexer(),
+                           std::hash<std::string>{}(textRange(from, to))};
+    if (shown == shownAhead_)
+        return;
+    shownAhead_ = shown;
     send(SCI_COLOURISE, static_cast<unsigned long>(from), to);
     send(SCI_STARTSTYLING, static_cast<unsigned long>(styled), 0);
 }

@@ -40,14 +40,22 @@ public:
     // the answer depends on it.
     long braceMatch(long pos) const;
 
-    // Colouring in the background. The document's colouring goes on from
-    // where it stopped to its end, a step of a few milliseconds at a time
-    // while the program has nothing else to do. Editors always colour only
+    // Colouring in the background. A document is coloured as it is shown,
+    // and further only where something needs it: a view far down its text,
+    // styles read by a lookup or by pair matching. Editors always colour only
     // a bounded stretch as they scroll or paint, and the rest of what they
     // show in the component's own idle time (its idle styling to the visible
     // text), so that the first screen, typing and scrolling do not wait for
-    // the whole document. Nothing happens for a document without a lexer.
+    // the whole document. colourInBackground has the document's colouring
+    // go on from where it stopped to its end, a step of a few milliseconds at
+    // a time while the program has nothing else to do. Nothing happens for a
+    // document without a lexer.
     void colourInBackground();
+    // Whether the style at pos must wait for the background colouring: pos
+    // lies past the coloured text, and the colouring goes on in the
+    // background, or pos lies so far past it that colouring up to it now
+    // would hold the window for long; then the background colouring starts.
+    bool stylesWaitForBackground(long pos);
     // Where the lines this editor shows lie past the coloured text, colours
     // them now as the lexer takes them up from the styles before them (those
     // the text had before it changed), and leaves the text from where
@@ -55,6 +63,9 @@ public:
     // nearly its colours, and the colouring in order puts right what differs
     // as it passes. For the screen a change far above it leaves.
     void colourShownLinesAhead();
+    // The document's lexer or its settings changed: the lines the views
+    // coloured ahead are coloured again at their next paint.
+    void forgetColouredAhead();
     // Where this editor shows lines far past the coloured text (a change at
     // the top of a large file left the rest to colour again, and the view
     // went to its end): the rest is coloured in the background and the lines
@@ -276,6 +287,16 @@ protected:
 private:
     // The text area's height at the last resize.
     int shownHeight_ = 0;
+    // The lines the last paint coloured ahead, and a sum of their bytes:
+    // colouring them asks the component to paint the view again, so the
+    // next paint colours them again only if they or the text changed.
+    struct ShownAhead {
+        long from = -1, to = -1, length = -1;
+        int lexer = -1;
+        std::size_t sum = 0;
+        bool operator==(const ShownAhead&) const = default;
+    };
+    ShownAhead shownAhead_;
     // The width of "_" and `digits` nines in the line-number style.
     long lineNumberWidth(int digits) const;
     // The offset of a line's first character, from the character index.

@@ -537,12 +537,11 @@ int ReplaceAll(bool inSelection) {
         count = replaceAllInOnePass(*editor, search, replacement, range, inSelection);
     if (!count)
         count = replaceAllOneByOne(*editor, search, replacement, range, inSelection);
-    // The text after the first change is coloured again: the screen shown
-    // at the last match first, the rest in the background.
-    if (*count > 0) {
-        editor->colourInBackground();
-        editor->colourShownLinesAhead();
-    }
+    // The text after the first change is coloured again as it is shown:
+    // where the view went to a last match far past the first change, the
+    // screen there at once, and the text before it in the background.
+    if (*count > 0)
+        editor->colourBeforePaint();
     return *count;
 }
 

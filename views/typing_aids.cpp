@@ -143,15 +143,14 @@ std::pair<long, long> findMatchingBrace() {
 
 void highlightBraces(ViewWindow* view) {
     const long brace = braceAtCaret();
-    // A brace past the text coloured so far while the rest is coloured in
-    // the background (after a jump or a Replace All far down a big file):
-    // matching it now would colour all the text before it at once, since
-    // only styles tell a brace in code from one in a comment or a string.
-    // The highlight waits until the colouring has passed it.
+    // A brace far past the text coloured so far, or past it while the rest
+    // is coloured in the background (after a jump or a Replace All far down
+    // a big file): matching it now would colour all the text before it at
+    // once, since only styles tell a brace in code from one in a comment or
+    // a string. The highlight waits until the colouring has passed it.
     ViewWindow* current = currentView();
     Editor* editor = current ? current->editor() : nullptr;
-    if (brace >= 0 && editor && editor->colouringInBackground() &&
-        brace >= editor->send(Sci::SCI_GETENDSTYLED)) {
+    if (brace >= 0 && editor && editor->stylesWaitForBackground(brace)) {
         sendToEditor(Sci::SCI_BRACEHIGHLIGHT, -1, -1);
         sendToEditor(Sci::SCI_SETHIGHLIGHTGUIDE, 0);
         highlightBracesLater(view);

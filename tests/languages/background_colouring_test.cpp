@@ -1,8 +1,9 @@
-// Colouring in the background: a large file shows before its colouring ends,
-// and whatever happens while it goes on (more views, a view far down opened
-// by F4, typing, a new language from Save As, Replace All), the styles end
-// byte for byte as colouring the same text all at once gives. Readers of
-// styles colour what they read first.
+// Colouring on need, and in the background: a large file opens with what it
+// shows coloured and nothing more; a view far down starts the colouring of
+// the rest in the background, and whatever happens while it goes on (more
+// views, a view far down opened by F4, typing, a new language from Save As,
+// Replace All), the styles end byte for byte as colouring the same text all
+// at once gives. Readers of styles colour what they read first.
 #include "file_helpers.h"
 #include "frame_fixture.h"
 
@@ -111,6 +112,20 @@ protected:
         EXPECT_TRUE(e->colouringInBackground());
         EXPECT_LT(e->send(Sci::SCI_GETENDSTYLED), e->length());
     }
+
+    // Opened, a large file is coloured as far as it shows, and no further
+    // while nothing needs more.
+    static void expectColouredOnlyAtTheTop(Editor* e) {
+        settle();
+        EXPECT_FALSE(e->colouringInBackground());
+        EXPECT_LT(e->send(Sci::SCI_GETENDSTYLED), 256 * 1024);
+    }
+
+    // The active view jumps to the end: the rest is needed now.
+    void jumpToTheEnd() {
+        press(Qt::Key_End, Qt::ControlModifier);
+        settle();
+    }
 };
 
 struct RealSource {
@@ -121,8 +136,9 @@ struct RealSource {
 };
 
 // Real files of each language found here, a few megabytes of each: opened,
-// shown while their colouring goes on, then compared with the same text
-// coloured all at once in a document of its own.
+// coloured only at the top until the view jumps to the end, shown while
+// their colouring goes on, then compared with the same text coloured all at
+// once in a document of its own.
 TEST_F(BackgroundColouring, RealFilesEndAsColouredAllAtOnce) {
     const RealSource sources[] = {
         {"headers.h", "/usr/include", ".h", kLarge},
@@ -142,6 +158,9 @@ TEST_F(BackgroundColouring, RealFilesEndAsColouredAllAtOnce) {
         Editor* e = openLarge(source.name, folder, source.suffix, source.bytes);
         if (!e)
             continue;
+        if (source.bytes >= kLarge)
+            expectColouredOnlyAtTheTop(e);
+        jumpToTheEnd();
         if (source.bytes >= kLarge)
             expectStillColouring(e);
         expectColouredAsAtOnce(e, source.name);
@@ -165,7 +184,7 @@ TEST_F(BackgroundColouring, SeveralViewsTypingAndAFarJumpEndAsAtOnce) {
     ViewWindow* second = active();
     ASSERT_NE(second, firstView);
     ASSERT_EQ(second->editor()->docPointer(), first->docPointer());
-    expectStillColouring(second->editor());
+    expectColouredOnlyAtTheTop(second->editor());
     press(Qt::Key_End, Qt::ControlModifier);
     EXPECT_GT(second->editor()->firstVisibleLine(), 1000);
     expectStillColouring(second->editor());
@@ -188,7 +207,7 @@ TEST_F(BackgroundColouring, F4ToAFarLineOfAnUncolouredDocument) {
         GTEST_SKIP() << "not enough C headers on this machine";
     text += "\nint far_away_here(int a)\n{\n    return a;\n}\n";
     ViewWindow* far = open(makeFile("far.c", text));
-    expectStillColouring(far->editor());
+    expectColouredOnlyAtTheTop(far->editor());
     ViewWindow* main =
         open(makeFile("main.c", "int main(void)\n{\n    return far_away_here(1);\n}\n"));
     main->editor()->gotoPos(main->editor()->positionFromLine(2) + 12);
@@ -211,6 +230,7 @@ TEST_F(BackgroundColouring, SaveAsAnotherLanguageEndsAsAtOnce) {
     Editor* e = openLarge("renamed.c", "/usr/include", ".h", kLarge);
     if (!e)
         GTEST_SKIP() << "not enough C headers on this machine";
+    jumpToTheEnd();
     expectStillColouring(e);
     prompter.saveAs(pathIn("renamed.py"));
     frame->command(CmdSaveAs);
@@ -261,6 +281,7 @@ TEST_F(BackgroundColouring, TheEditGapWaitsAtTheCaret) {
     Editor* e = openLarge("gap.c", "/usr/include", ".h", kLarge);
     if (!e)
         GTEST_SKIP() << "not enough C headers on this machine";
+    expectColouredOnlyAtTheTop(e);
     EXPECT_EQ(e->send(Sci::SCI_GETGAPPOSITION), 0);
     press(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(e->send(Sci::SCI_GETGAPPOSITION), e->length());
@@ -285,7 +306,7 @@ TEST_F(BackgroundColouring, BraceMatchingReadsOnlyColouredText) {
     const std::string text = "int f(void) {\n" + filler + "\n    return 0; /* } */\n}\nint g;\n";
     ViewWindow* view = open(makeFile("braces.c", text));
     Editor* e = view->editor();
-    expectStillColouring(e);
+    expectColouredOnlyAtTheTop(e);
     const long brace = 12;
     ASSERT_EQ(e->charAt(brace), '{');
     const long inComment = static_cast<long>(text.rfind("/* } */")) + 3;
@@ -309,7 +330,7 @@ TEST_F(BackgroundColouring, ABraceHighlightPastTheColouringWaitsForIt) {
     const std::string text = filler + "\nint h(void) {\n    x = f(a);\n}\n";
     ViewWindow* view = open(makeFile("far.c", text));
     Editor* e = view->editor();
-    expectStillColouring(e);
+    expectColouredOnlyAtTheTop(e);
     const long close = static_cast<long>(text.rfind(')'));
     const long open = static_cast<long>(text.rfind('('));
     e->gotoPos(close);

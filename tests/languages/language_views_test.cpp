@@ -209,13 +209,15 @@ TEST_F(LanguageViews, MarkupPythonKeywordsAreTheVbScriptList) {
     const size_t vbStart = text.find("vbscript");
     for (const std::string& w : words) {
         const std::string line = "\n" + w + " \n";
-        EXPECT_EQ(e->send(Sci::SCI_GETSTYLEAT, text.find(line) + 1), 96) << "python block: " << w;
+        EXPECT_EQ(e->colouredStyleAt(static_cast<long>(text.find(line)) + 1), 96)
+            << "python block: " << w;
         // "rem" opens a comment in VBScript rather than colouring as a word.
-        EXPECT_EQ(e->send(Sci::SCI_GETSTYLEAT, text.find(line, vbStart) + 1), w == "rem" ? 72 : 74)
+        EXPECT_EQ(e->colouredStyleAt(static_cast<long>(text.find(line, vbStart)) + 1),
+                  w == "rem" ? 72 : 74)
             << "vbscript block: " << w;
     }
     // A Python keyword outside the list is a plain name there.
-    EXPECT_EQ(e->send(Sci::SCI_GETSTYLEAT, text.find("\nimport \n") + 1), 102);
+    EXPECT_EQ(e->colouredStyleAt(static_cast<long>(text.find("\nimport \n")) + 1), 102);
 }
 
 TEST_F(LanguageViews, PlainLeavesTheLexerItHad) {

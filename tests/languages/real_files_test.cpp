@@ -47,8 +47,10 @@ TEST_F(RealFiles, EveryPreprocessorBranchIsColoured) {
         const std::string text = e->text();
         int highest = 0;
         long keywordsInBranches = 0;
+        // Read as the program's readers of styles read them, coloured first
+        // as far as they read: a file is coloured only as far as it shows.
         for (long pos = 0; pos < e->length(); ++pos)
-            highest = std::max(highest, styleAt(e, pos));
+            highest = std::max(highest, e->colouredStyleAt(pos));
         EXPECT_LT(highest, 64) << header;
         // Each "extern" that begins a line inside an #ifdef block is a keyword.
         for (size_t at = text.find("#ifdef __USE_"); at != std::string::npos;
@@ -90,15 +92,13 @@ TEST_F(RealFiles, SavingWithoutChangingTheLanguageDoesNotColourAgain) {
     frame->command(CmdSaveAs);
     EXPECT_EQ(styleAt(e, 1), 20);
 
-    // Another language: set up and coloured again, as the view is painted
-    // and in the background.
+    // Another language: set up and coloured again from the start, as the
+    // view is painted or the styles are read.
     prompter.saveAs(pathIn("b.py"));
     frame->command(CmdSaveAs);
     EXPECT_EQ(e->lexer(), 2);
-    for (int turns = 0; turns < 100 && e->colouringInBackground(); ++turns)
-        settle();
-    EXPECT_FALSE(e->colouringInBackground());
-    EXPECT_NE(styleAt(e, 1), 20);
+    settle();
+    EXPECT_NE(e->colouredStyleAt(1), 20);
 }
 
 } // namespace
