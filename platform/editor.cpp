@@ -161,6 +161,9 @@ constexpr long kLookBehindLimit = 16L * 1024 * 1024;
 // colouring in between goes to the background instead of into the paint.
 constexpr long kFarPastColoured = 256L * 1024;
 
+// How many times views coloured their shown lines ahead (for the tests).
+long long colouredAhead = 0;
+
 // The editor whose caret moved last, to have its buffers' gap follow the
 // caret once the event loop is idle.
 class GapFollower {
@@ -351,6 +354,7 @@ void Editor::colourShownLinesAhead() {
     if (shown == shownAhead_)
         return;
     shownAhead_ = shown;
+    ++colouredAhead;
     send(SCI_COLOURISE, static_cast<unsigned long>(from), to);
     send(SCI_STARTSTYLING, static_cast<unsigned long>(styled), 0);
 }
@@ -387,6 +391,10 @@ bool Editor::colouringInBackground() const {
 
 bool Editor::anyColouringInBackground() {
     return !backgroundColouring().empty();
+}
+
+long long Editor::timesColouredAhead() {
+    return colouredAhead;
 }
 
 long long Editor::bytesColouredInBackground() {

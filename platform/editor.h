@@ -84,6 +84,9 @@ public:
     // over every document: what its steps did, told apart from what the
     // editors coloured as they painted or were asked.
     static long long bytesColouredInBackground();
+    // How many times views coloured their lines ahead of the colouring in
+    // order, since the start.
+    static long long timesColouredAhead();
     std::string text() const;
     std::string textRange(long start, long end) const;
     // Appends the bytes of [start, end) to `out`, copied once, straight from

@@ -160,10 +160,18 @@ TEST_F(BackgroundColouring, RealFilesEndAsColouredAllAtOnce) {
             continue;
         if (source.bytes >= kLarge)
             expectColouredOnlyAtTheTop(e);
+        const long long ahead = Editor::timesColouredAhead();
         jumpToTheEnd();
         if (source.bytes >= kLarge)
             expectStillColouring(e);
         expectColouredAsAtOnce(e, source.name);
+        // The screen at the end is coloured ahead of the colouring in order
+        // once, not again at each of the paints that follow while it goes
+        // on: colouring it makes the component paint the view again.
+        if (source.bytes >= kLarge) {
+            EXPECT_GE(Editor::timesColouredAhead() - ahead, 1);
+            EXPECT_LE(Editor::timesColouredAhead() - ahead, 2);
+        }
         ++compared;
         active()->close();
         settle();
