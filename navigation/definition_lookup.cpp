@@ -7,6 +7,7 @@
 #include "platform/editor.h"
 #include "platform/prompter.h"
 #include "search/guarded_search.h"
+#include "support/ascii.h"
 #include "support/line_text.h"
 #include "views/document_record.h"
 #include "views/frame_services.h"
@@ -142,6 +143,11 @@ private:
             std::make_pair(static_cast<const DocumentRecord*>(document), caseMatters(editor));
         if (std::find(wordless_.begin(), wordless_.end(), known) != wordless_.end())
             return false;
+        if (!colourAheadOfSearch(editor, known.second)) {
+            cancelled_ = true;
+            searched_.clear();
+            return true;
+        }
         DocumentSearch found = searchDocumentWith(
             editor, record_.word, record_.prototypeMode, extensionOf(document->path),
             record_.defaultExpression, method_, all_, document == start_);
@@ -152,6 +158,37 @@ private:
             searched_.emplace_back(view, std::move(found));
         return stop;
     }
+
+    // Styles tell code from comments and strings, and the search reads them
+    // at each occurrence of the word. A large document not yet coloured as
+    // far as the word's last occurrence is coloured first, in steps between
+    // which the progress box answers and Esc stops the lookup, instead of
+    // all at once at the first style the search reads. False when stopped.
+    bool colourAheadOfSearch(Editor& editor, bool matchCase) {
+        const std::string_view word(record_.word);
+        const long styled = editor.send(QsciScintillaBase::SCI_GETENDSTYLED);
+        const long length = editor.length();
+        if (word.empty() || length - styled < kColourFirstBytes)
+            return true;
+        const std::string_view text(editor.characterPointer(), static_cast<size_t>(length));
+        const auto same = [matchCase](char a, char b) {
+            return matchCase ? a == b : asciiLower(a) == asciiLower(b);
+        };
+        const auto at = std::find_end(text.begin() + styled, text.end(), word.begin(), word.end(),
+                                      same);
+        if (at == text.end())
+            return true;
+        const long last = static_cast<long>(at - text.begin() + word.size());
+        if (last - styled < kColourFirstBytes)
+            return true;
+        const double base = static_cast<double>(searchedCount_ - 1) / documents_;
+        return editor.colourUpTo(last, [&](double done) {
+            return searchMayGoOn(base + done / documents_);
+        });
+    }
+
+    // Less than this left to colour is coloured as the search reads it.
+    static constexpr long kColourFirstBytes = 1L << 20;
 
     // Searches every unmarked document that `take` accepts, in table order.
     template <typename Take> bool searchTable(Take take) {

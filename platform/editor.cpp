@@ -80,6 +80,32 @@ public:
         timer_->start();
     }
 
+    bool colourUpTo(void* doc, long pos, const std::function<bool(double)>& mayGoOn) {
+        bool goOn = true;
+        for (;;) {
+            long styled = colourerFor(doc)->send(QsciScintillaBase::SCI_GETENDSTYLED);
+            if (styled > pos)
+                break;
+            if (!mayGoOn(static_cast<double>(styled) / static_cast<double>(pos + 1))) {
+                goOn = false;
+                break;
+            }
+            // Events came in meanwhile: the steps in the background may
+            // have taken the colourer for another document, or gone on.
+            Editor* colourer = colourerFor(doc);
+            styled = colourer->send(QsciScintillaBase::SCI_GETENDSTYLED);
+            if (styled > pos)
+                break;
+            const bool done = colourer->colourStep(kUpToStepBytes);
+            coloured_ += std::max(0L, colourer->send(QsciScintillaBase::SCI_GETENDSTYLED) - styled);
+            if (done)
+                break;
+        }
+        if (colourer_ && colourer_->docPointer() == doc && !holds(doc))
+            letGo();
+        return goOn;
+    }
+
     bool holds(void* doc) const {
         return std::find(documents_.begin(), documents_.end(), doc) != documents_.end();
     }
@@ -145,6 +171,9 @@ private:
             timer_->stop();
         }
     }
+
+    // About 20 ms of the C lexer's work.
+    static constexpr long kUpToStepBytes = 1L << 20;
 
     std::vector<void*> documents_;
     QTimer* timer_ = nullptr;
@@ -317,6 +346,12 @@ void Editor::colourInBackground() {
     if (lexer() == SCLEX_CONTAINER || send(SCI_GETENDSTYLED) >= length())
         return;
     backgroundColouring().add(docPointer());
+}
+
+bool Editor::colourUpTo(long pos, const std::function<bool(double)>& mayGoOn) {
+    if (lexer() == SCLEX_CONTAINER || pos < send(SCI_GETENDSTYLED))
+        return true;
+    return backgroundColouring().colourUpTo(docPointer(), std::min(pos, length() - 1), mayGoOn);
 }
 
 bool Editor::stylesWaitForBackground(long pos) {

@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     // a time while the program has nothing else to do. Nothing happens for a
     // document without a lexer.
     void colourInBackground();
+    // Colours the document now up to pos, in steps of a few tens of
+    // milliseconds through an editor of its own that is never shown (a view
+    // colouring would be painted whole at each step). Between steps it asks
+    // mayGoOn, with how far it has gone (0 to 1), and stops when told to:
+    // then false. The styles are right as far as it went.
+    bool colourUpTo(long pos, const std::function<bool(double)>& mayGoOn);
     // Whether the style at pos must wait for the background colouring: pos
     // lies past the coloured text, and the colouring goes on in the
     // background, or pos lies so far past it that colouring up to it now

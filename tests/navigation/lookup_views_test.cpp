@@ -1,5 +1,6 @@
 // F4 and Shift+F4 as the user meets them: keys, views, captions, scrolling,
 // Esc back through a chain of lookups, and hostile input.
+#include "file_helpers.h"
 #include "lookup_fixture.h"
 
 #include "files/open_file.h"
@@ -175,6 +176,63 @@ TEST_F(LookupViews, EscStopsALongLookupAndNothingOpens) {
             EXPECT_EQ(liveViews(), views + 1);
             EXPECT_EQ(active()->record()->path, pathIn("last.c"));
             EXPECT_EQ(caret(), std::make_pair(1L, 5L));
+        }
+    }
+    searchGuard() = SearchGuard{};
+}
+
+// One large document not yet coloured (a file is coloured as far as it
+// shows), with the definition at its end: the lookup colours it in steps
+// under the progress box, where Esc stops it with nothing opened and the
+// colouring left partway; without Esc the definition opens, in its colours.
+TEST_F(LookupViews, EscStopsTheColouringOfALargeDocument) {
+    std::string text = realText("/usr/include", ".h", 8'000'000);
+    if (text.size() < 8'000'000)
+        GTEST_SKIP() << "not enough C headers on this machine";
+    text += "\nint far_target(int a)\n{\n    return a;\n}\n";
+    const long definition = static_cast<long>(text.rfind("int far_target"));
+    ViewWindow* main =
+        open(makeFile("main.c", "int main(void)\n{\n    return far_target(1);\n}\n"));
+    ViewWindow* far = open(makeFile("far.c", text));
+    Editor* e = far->editor();
+    const int views = liveViews();
+    searchGuard().progressDelayMs = 0;
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Esc" : "no Esc");
+        frame->mdiArea()->setActiveSubWindow(main);
+        settle();
+        caretAt(main, 3, 14);
+        int boxesSeen = 0;
+        QTimer esc;
+        QObject::connect(&esc, &QTimer::timeout, [&] {
+            QProgressDialog* progress = searchProgressDialog();
+            if (progress && progress->isVisible() && !progress->wasCanceled()) {
+                // Stopped once it has coloured a little.
+                if (stop && ++boxesSeen == 3)
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                boxesSeen += stop ? 0 : 1;
+            }
+        });
+        esc.start(0);
+        press(Qt::Key_F4);
+        esc.stop();
+        EXPECT_GE(boxesSeen, 3) << "the progress box answered between steps";
+        EXPECT_EQ(searchProgressDialog(), nullptr);
+        if (stop) {
+            EXPECT_EQ(liveViews(), views);
+            EXPECT_EQ(active(), main);
+            EXPECT_EQ(frame->statusText(1), "Lookup cancelled");
+            EXPECT_LT(e->send(QsciScintillaBase::SCI_GETENDSTYLED), definition);
+        } else {
+            EXPECT_EQ(liveViews(), views + 1);
+            ASSERT_EQ(active()->record()->path, pathIn("far.c"));
+            Editor* shown = active()->editor();
+            EXPECT_EQ(shown->lineFromPosition(shown->currentPos()),
+                      shown->lineFromPosition(definition));
+            EXPECT_EQ(shown->send(QsciScintillaBase::SCI_GETSTYLEAT,
+                                  static_cast<unsigned long>(definition)),
+                      5)
+                << "int";
         }
     }
     searchGuard() = SearchGuard{};
