@@ -818,7 +818,10 @@ def main():
     parser.add_argument("--quick", action="store_true", help="smaller files, for a fast try")
     parser.add_argument("--only", default=None, help="run the cases whose names match this regular expression")
     parser.add_argument("--cap", type=float, default=None, help="seconds before a case counts as hung (120; 40 with --quick)")
-    parser.add_argument("--quiet", type=float, default=0.7, help="seconds of unchanged CPU time that count as idle")
+    # Longer than the editor's journal waits after the last change (1 s) before
+    # it writes: a shorter quiet time counts that write in some runs and not
+    # in others.
+    parser.add_argument("--quiet", type=float, default=1.5, help="seconds of unchanged CPU time that count as idle")
     parser.add_argument("--poll", type=float, default=0.05)
     parser.add_argument("--keys", type=int, default=20, help="keys a batch, for keys that cost little")
     parser.add_argument("--key-delay", type=int, default=100, help="ms between the keys of a batch")
