@@ -71,20 +71,24 @@ std::string journalRecordCheck(std::string_view head, std::string_view bytes) {
     return check;
 }
 
-std::string journalSnapshotRecord(std::string_view text) {
-    const std::string head = journalSnapshotHead(text.size());
+namespace {
+
+// A record whole, from its head and text.
+std::string joined(const std::string& head, std::string_view text) {
     std::string out;
     out.reserve(head.size() + text.size() + 8);
     out.append(head).append(text).append(journalRecordCheck(head, text));
     return out;
 }
 
+} // namespace
+
+std::string journalSnapshotRecord(std::string_view text) {
+    return joined(journalSnapshotHead(text.size()), text);
+}
+
 std::string journalInsertRecord(std::uint64_t position, std::string_view bytes) {
-    const std::string head = journalInsertHead(position, bytes.size());
-    std::string out;
-    out.reserve(head.size() + bytes.size() + 8);
-    out.append(head).append(bytes).append(journalRecordCheck(head, bytes));
-    return out;
+    return joined(journalInsertHead(position, bytes.size()), bytes);
 }
 
 std::string journalDeleteRecord(std::uint64_t position, std::uint64_t length) {

@@ -53,6 +53,13 @@ public:
         else if (!bytes.empty())
             parts_.push_back(std::move(bytes));
     }
+    // A record from its head and text: the text stays the string it is.
+    void addRecord(std::string head, std::string text) {
+        std::string check = journalRecordCheck(head, text);
+        add(std::move(head));
+        add(std::move(text));
+        add(std::move(check));
+    }
     std::size_t size() const { return size_; }
     const std::vector<std::string>& parts() const { return parts_; }
     void clear() {
@@ -66,15 +73,6 @@ private:
     std::size_t size_ = 0;
 };
 
-bool writeAll(int fd, std::string_view bytes);
-
-bool writeAll(int fd, const Pieces& pieces) {
-    for (const std::string& part : pieces.parts())
-        if (!writeAll(fd, part))
-            return false;
-    return true;
-}
-
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -85,6 +83,13 @@ bool writeAll(int fd, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+bool writeAll(int fd, const Pieces& pieces) {
+    for (const std::string& part : pieces.parts())
+        if (!writeAll(fd, part))
+            return false;
     return true;
 }
 
@@ -377,11 +382,10 @@ struct LiveJournal {
     }
     void closeInsertion() {
         if (insertAt >= 0) {
-            std::string head = journalInsertHead(static_cast<std::uint64_t>(insertAt), inserted.size());
-            std::string check = journalRecordCheck(head, inserted);
-            pending.add(std::move(head));
-            pending.add(std::exchange(inserted, std::string()));
-            pending.add(std::move(check));
+            // The head first: it reads the length of what is then moved.
+            std::string head =
+                journalInsertHead(static_cast<std::uint64_t>(insertAt), inserted.size());
+            pending.addRecord(std::move(head), std::exchange(inserted, std::string()));
             insertAt = -1;
         }
     }
@@ -499,14 +503,10 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
         wantsWhole->store(false);
         j.appended = 0;
         // The text is read once, into the string that goes to the disk.
-        Pieces snapshot;
-        std::string head = journalSnapshotHead(static_cast<std::uint64_t>(length));
         std::string text;
         editor->appendTextRange(text, 0, length);
-        std::string check = journalRecordCheck(head, text);
-        snapshot.add(std::move(head));
-        snapshot.add(std::move(text));
-        snapshot.add(std::move(check));
+        Pieces snapshot;
+        snapshot.addRecord(journalSnapshotHead(static_cast<std::uint64_t>(length)), std::move(text));
         writer.post([file, path, stamp, base, snapshot = std::move(snapshot)](Writer& w) {
             w.replace(file, journalHeaderRecord(headerFor(path, stamp, *base)), snapshot);
         });

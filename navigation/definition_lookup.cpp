@@ -129,11 +129,8 @@ private:
     bool search(ViewWindow* view) {
         // Between documents, a long lookup shows its progress and may be
         // stopped (Cancel or Esc in the progress box): then nothing counts.
-        if (!searchMayGoOn(static_cast<double>(searchedCount_++) / documents_)) {
-            cancelled_ = true;
-            searched_.clear();
-            return true;
-        }
+        if (!searchMayGoOn(static_cast<double>(searchedCount_++) / documents_))
+            return stopped();
         DocumentRecord* document = view->record();
         document->searchedMark = 1;
         Editor& editor = *view->editor();
@@ -143,11 +140,8 @@ private:
             std::make_pair(static_cast<const DocumentRecord*>(document), caseMatters(editor));
         if (std::find(wordless_.begin(), wordless_.end(), known) != wordless_.end())
             return false;
-        if (!colourAheadOfSearch(editor, known.second)) {
-            cancelled_ = true;
-            searched_.clear();
-            return true;
-        }
+        if (!colourAheadOfSearch(editor, known.second))
+            return stopped();
         DocumentSearch found = searchDocumentWith(
             editor, record_.word, record_.prototypeMode, extensionOf(document->path),
             record_.defaultExpression, method_, all_, document == start_);
@@ -157,6 +151,13 @@ private:
         if (!found.byRules.empty() || !found.byShapes.empty())
             searched_.emplace_back(view, std::move(found));
         return stop;
+    }
+
+    // The user stopped the walk: nothing found counts, and it goes no further.
+    bool stopped() {
+        cancelled_ = true;
+        searched_.clear();
+        return true;
     }
 
     // Styles tell code from comments and strings, and the search reads them

@@ -96,9 +96,7 @@ public:
             styled = colourer->send(QsciScintillaBase::SCI_GETENDSTYLED);
             if (styled > pos)
                 break;
-            const bool done = colourer->colourStep(kUpToStepBytes);
-            coloured_ += std::max(0L, colourer->send(QsciScintillaBase::SCI_GETENDSTYLED) - styled);
-            if (done)
+            if (countedStep(colourer, kUpToStepBytes))
                 break;
         }
         if (colourer_ && colourer_->docPointer() == doc && !holds(doc))
@@ -132,6 +130,14 @@ private:
         return colourer_;
     }
 
+    // One step through the colourer, its bytes counted; true when done.
+    bool countedStep(Editor* colourer, long bytes) {
+        const long before = colourer->send(QsciScintillaBase::SCI_GETENDSTYLED);
+        const bool done = colourer->colourStep(bytes);
+        coloured_ += std::max(0L, colourer->send(QsciScintillaBase::SCI_GETENDSTYLED) - before);
+        return done;
+    }
+
     void letGo() {
         if (colourer_)
             colourer_->setDocPointer(nullptr);
@@ -149,10 +155,7 @@ private:
             }
             QElapsedTimer clock;
             clock.start();
-            Editor* colourer = colourerFor(doc);
-            const long before = colourer->send(QsciScintillaBase::SCI_GETENDSTYLED);
-            const bool done = colourer->colourStep(stepBytes_);
-            coloured_ += std::max(0L, colourer->send(QsciScintillaBase::SCI_GETENDSTYLED) - before);
+            const bool done = countedStep(colourerFor(doc), stepBytes_);
             const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
             // Halved or doubled at most, so that one odd step (a long line, a
             // busy machine) does not swing the next far.

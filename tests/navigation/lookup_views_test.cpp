@@ -206,12 +206,10 @@ TEST_F(LookupViews, EscStopsTheColouringOfALargeDocument) {
         QTimer esc;
         QObject::connect(&esc, &QTimer::timeout, [&] {
             QProgressDialog* progress = searchProgressDialog();
-            if (progress && progress->isVisible() && !progress->wasCanceled()) {
-                // Stopped once it has coloured a little.
-                if (stop && ++boxesSeen == 3)
-                    QTest::keyClick(progress, Qt::Key_Escape);
-                boxesSeen += stop ? 0 : 1;
-            }
+            // Stopped once it has coloured a little.
+            if (progress && progress->isVisible() && !progress->wasCanceled() &&
+                ++boxesSeen == 3 && stop)
+                QTest::keyClick(progress, Qt::Key_Escape);
         });
         esc.start(0);
         press(Qt::Key_F4);
