@@ -1,11 +1,14 @@
 #include "languages/language_setup.h"
 
 #include "languages/language_table.h"
+#include "platform/editor.h"
 #include "platform/menu_bar.h"
 #include "views/commands.h"
 #include "views/document_record.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
+
+#include <algorithm>
 
 namespace q32 {
 namespace {
@@ -40,14 +43,32 @@ void applyCommonSettings(bool lexerChanged) {
         view->editor()->fitLineNumberMargin(true);
 }
 
+// The setup the view's file and its first line choose.
+LanguageSetup setupForView(ViewWindow& view) {
+    const DocumentRecord* record = view.record();
+    const std::string_view path = record ? std::string_view(record->path) : std::string_view();
+    return setupForFile(path, firstLineOf(*view.editor()));
+}
+
 } // namespace
+
+std::string firstLineOf(const Editor& editor) {
+    const long end = std::min(editor.lineEndPosition(0), kFirstLineReach);
+    return editor.textRange(0, end);
+}
+
+std::string_view languageExtensionOf(const ViewWindow& view) {
+    const std::string_view path = view.record() ? view.record()->path : std::string_view();
+    if (!view.editor())
+        return extensionOf(path);
+    return languageExtension(path, firstLineOf(*view.editor()));
+}
 
 void setupLanguage(ViewWindow* view) {
     if (!view || !view->editor())
         return;
     targetView = view;
-    const DocumentRecord* record = view->record();
-    const LanguageSetup setup = setupForPath(record ? record->path : std::string_view());
+    const LanguageSetup setup = setupForView(*view);
     const int lexerBefore = view->editor()->lexer();
     setup();
     applyCommonSettings(view->editor()->lexer() != lexerBefore);
@@ -58,9 +79,7 @@ void setupLanguage(ViewWindow* view) {
 void setupLanguageIfChanged(ViewWindow* view) {
     if (!view || !view->editor())
         return;
-    const DocumentRecord* record = view->record();
-    const ViewWindow::AppliedLanguage wanted{
-        setupForPath(record ? record->path : std::string_view()), monospacedFont, zoomPercent};
+    const ViewWindow::AppliedLanguage wanted{setupForView(*view), monospacedFont, zoomPercent};
     if (view->appliedLanguage() != wanted)
         setupLanguage(view);
 }

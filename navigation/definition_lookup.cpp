@@ -56,15 +56,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+// Headers: searched last for definitions, first for prototypes.
 bool isHeaderExtension(std::string_view extension) {
-    return equalsIgnoringCase(extension, ".h") || equalsIgnoringCase(extension, ".inc");
+    for (std::string_view known : {".h", ".inc", ".hh", ".hpp", ".hxx", ".h++"})
+        if (equalsIgnoringCase(extension, known))
+            return true;
+    return false;
 }
 
 // Extensions of C and C++ files, whose functions do not nest: a head in a
 // function's body is a call there. (JavaScript's functions nest.)
 bool isCOrCppExtension(std::string_view extension) {
-    for (std::string_view known : {".c", ".h", ".cpp", ".cxx", ".cc", ".hpp", ".hxx", ".hh", ".inl",
-                                   ".ipp", ".tcc", ".c++", ".h++"})
+    for (std::string_view known : {".c", ".h", ".cpp", ".cxx", ".cc", ".cp", ".hpp", ".hxx", ".hh",
+                                   ".inl", ".ipp", ".tcc", ".c++", ".h++"})
         if (equalsIgnoringCase(extension, known))
             return true;
     return false;
@@ -84,9 +88,10 @@ public:
           start_(first ? first->record() : nullptr), documents_(documentCount()) {}
 
     // Searches every open document under the record's mode. Definitions:
-    // the active file first, then files with an extension other than .h and
-    // .inc, then the rest. Prototypes: .h and .inc files first, then the
-    // rest. Without `all` the walk stops at the first document in which the
+    // the active file first, then files with an extension other than a
+    // header's (.h, .hh, .hpp, ...) or .inc, then the rest. Prototypes:
+    // headers and .inc files first, then the rest. A file's extension is
+    // its language's (a script named by its "#!" line has one). Without `all` the walk stops at the first document in which the
     // rules accept an occurrence.
     void walk() {
         clearSearchedMarks();
@@ -143,7 +148,7 @@ private:
         if (!colourAheadOfSearch(editor, known.second))
             return stopped();
         DocumentSearch found = searchDocumentWith(
-            editor, record_.word, record_.prototypeMode, extensionOf(document->path),
+            editor, record_.word, record_.prototypeMode, languageExtensionOf(*view),
             record_.defaultExpression, method_, all_, document == start_);
         if (!found.anyOccurrence)
             wordless_.push_back(known);
@@ -196,7 +201,7 @@ private:
         for (ViewWindow* view : ViewTable) {
             if (!view || !view->record() || !view->editor() || view->record()->searchedMark)
                 continue;
-            if (take(extensionOf(view->record()->path)) && search(view))
+            if (take(languageExtensionOf(*view)) && search(view))
                 return true;
         }
         return false;

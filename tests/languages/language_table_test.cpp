@@ -23,6 +23,13 @@ TEST(LanguageTable, PathsChooseTheirSetup) {
         {"util.H", setupCFamily, "C family"},
         {"/src/app.js", setupCFamily, "C family"},
         {"Main.Java", setupCFamily, "C family"},
+        {"db/version_set.cc", setupCFamily, "C family"},
+        {"table.HH", setupCFamily, "C family"},
+        {"any.hpp", setupCFamily, "C family"},
+        {"stl_vector.tcc", setupCFamily, "C family"},
+        {"core.c++", setupCFamily, "C family"},
+        {"loader.mjs", setupCFamily, "C family"},
+        {"index.cjs", setupCFamily, "C family"},
         {"page.PHP", setupMarkup, "markup"},
         {"feed.xml", setupMarkup, "markup"},
         {"index.shtml", setupMarkup, "markup"},
@@ -42,6 +49,42 @@ TEST(LanguageTable, PathsChooseTheirSetup) {
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(setupForPath(c.path), c.expected) << c.path << " should be " << c.name;
+}
+
+struct FirstLineCase {
+    const char* path;
+    const char* firstLine;
+    const char* extension;
+};
+
+TEST(LanguageTable, FirstLineTellsTheLanguageOfAnUnknownName) {
+    const FirstLineCase cases[] = {
+        {"bin/tool", "#!/usr/bin/env python3", ".py"},
+        {"bin/tool", "#!/usr/bin/python3.11 -u\r", ".py"},
+        {"bin/tool", "#! /usr/bin/env -S pypy3 -O", ".py"},
+        {"bin/tool", "#!/usr/bin/env PYTHONPATH=lib python", ".py"},
+        {"bin/serve", "#!/usr/bin/env node", ".js"},
+        {"bin/console", "#!/usr/bin/env php8.2", ".php"},
+        {"bin/run", "#!/bin/sh", ""},
+        {"bin/run", "#!/usr/bin/env", ""},
+        {"bin/run", "#!", ""},
+        {"include/c++/12/vector", "// <vector> -*- C++ -*-", ".hh"},
+        {"lib/conf", "/* -*- mode: C; indent-tabs-mode: nil -*- */", ".h"},
+        {"lib/conf", "# -*- mode: python; coding: utf-8 -*-", ".py"},
+        {"lib/conf", "# -*- coding: utf-8 -*-", ""},
+        {"lib/conf", "-*- C++", ""},
+        {"notes.txt", "#!/usr/bin/env python3", ".py"},
+        // A name the table knows keeps its language whatever the first line.
+        {"setup.py", "#!/usr/bin/env node", ".py"},
+        {"main.c", "// -*- C++ -*-", ".c"},
+    };
+    for (const FirstLineCase& c : cases)
+        EXPECT_EQ(languageExtension(c.path, c.firstLine), c.extension)
+            << c.path << " starting " << c.firstLine;
+    EXPECT_EQ(setupForFile("bin/tool", "#!/usr/bin/env python3"), setupPython);
+    EXPECT_EQ(setupForFile("bin/console", "#!/usr/bin/php"), setupMarkup);
+    EXPECT_EQ(setupForFile("include/c++/12/vector", "// -*- C++ -*-"), setupCFamily);
+    EXPECT_EQ(setupForFile("bin/run", "#!/bin/sh"), setupPlain);
 }
 
 TEST(LanguageTable, ExtensionRunsFromTheLastDotOfTheWholePath) {

@@ -1,0 +1,6 @@
+#include "shape.hh"
+
+int main()
+{
+    return area(Shape{2, 3});
+}

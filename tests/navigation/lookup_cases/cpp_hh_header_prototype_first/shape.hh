@@ -1,0 +1,8 @@
+#pragma once
+
+struct Shape {
+    int w, h;
+};
+
+// area() is cheap: no need to cache it.
+int area(const Shape& s);

@@ -1,0 +1,3 @@
+from tool import helper
+
+helper()
