@@ -167,7 +167,7 @@ BlockKind CodeContext::blockKind(long openBrace) const {
         return BlockKind::Initializer;
     if (holdsWord(text, "enum"))
         return BlockKind::Enumeration;
-    for (std::string_view word : {"namespace", "extern", "class", "struct", "union"})
+    for (std::string_view word : {"namespace", "extern", "class", "struct", "union", "interface"})
         if (holdsWord(text, word))
             return BlockKind::Scope;
     return BlockKind::Body;
@@ -183,6 +183,13 @@ bool CodeContext::atDefinitionLevel(long pos) {
 BlockKind CodeContext::innermostBlock(long pos) {
     const std::vector<long>& open = openBracesAt(pos);
     return open.empty() ? BlockKind::Scope : blockKind(open.back());
+}
+
+long CodeContext::enclosingFunction(long pos) {
+    for (long brace : openBracesAt(pos))
+        if (blockKind(brace) != BlockKind::Scope)
+            return brace;
+    return -1;
 }
 
 bool CodeContext::inPythonFunction(long line) const {

@@ -45,6 +45,10 @@ public:
     bool atDefinitionLevel(long pos);
     // The kind of the innermost block open at pos; Scope at file level.
     BlockKind innermostBlock(long pos);
+    // The opening brace of the outermost block open at pos that holds no
+    // definitions (a function's body, an initializer), or -1 where
+    // definitions may stand.
+    long enclosingFunction(long pos);
 
     // Whether a Python line stands in a function's body: indented under a
     // "def", with no "class" between. Looks back at most kPythonReach lines.

@@ -149,7 +149,8 @@ private:
             return stopped();
         DocumentSearch found = searchDocumentWith(
             editor, record_.word, record_.prototypeMode, languageExtensionOf(*view),
-            record_.defaultExpression, method_, all_, document == start_);
+            record_.defaultExpression, method_, all_, document == start_,
+            document == start_ && view == first_ ? view->editor()->currentPos() : -1);
         if (!found.anyOccurrence)
             wordless_.push_back(known);
         const bool stop = !all_ && !found.byRules.empty();
@@ -273,10 +274,15 @@ std::vector<FoundDefinition> searchAll(LookupRecord& record, ScanMethod method, 
 
 DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, int prototypeMode,
                                   std::string_view extension, std::string_view defaultExpression,
-                                  ScanMethod method, bool all, bool startingFile) {
+                                  ScanMethod method, bool all, bool startingFile, long caret) {
     const LanguageGroup group = languageGroup(editor.lexer());
     const bool matchCase = caseMatters(editor);
     CodeContext context(editor, group == LanguageGroup::CFamily);
+    long caretFunction = kAnyFunction;
+    if (startingFile && caret >= 0 && group == LanguageGroup::CFamily) {
+        CodeContext atCaret(editor, true);
+        caretFunction = atCaret.enclosingFunction(caret);
+    }
     const OccurrenceRules rules{editor,
                                 word,
                                 prototypeMode,
@@ -285,7 +291,9 @@ DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, i
                                 defaultExpression,
                                 context,
                                 isCOrCppExtension(extension),
-                                startingFile};
+                                startingFile,
+                                cDialectOf(extension),
+                                caretFunction};
     const WholeWordScan scan(editor, word, matchCase, method);
     OccurrenceJudge judge(rules);
     DocumentSearch result;

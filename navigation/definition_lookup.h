@@ -85,7 +85,8 @@ long searchDocument(const Editor& editor, std::string_view word, int prototypeMo
 // whether the document holds the word at all. With `all`, every accepted
 // occurrence is listed; without, the search stops at the first the rules
 // accept. A function's local variables count only in the file the lookup
-// starts from (`startingFile`).
+// starts from (`startingFile`), and there, with `caret` given (a position in
+// it), only those of the function the caret stands in.
 struct DocumentSearch {
     long position = -1;
     bool anyOccurrence = false;
@@ -94,6 +95,7 @@ struct DocumentSearch {
 };
 DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, int prototypeMode,
                                   std::string_view extension, std::string_view defaultExpression,
-                                  ScanMethod method, bool all = false, bool startingFile = true);
+                                  ScanMethod method, bool all = false, bool startingFile = true,
+                                  long caret = -1);
 
 } // namespace q32

@@ -121,6 +121,26 @@ int findUpperCased(std::string_view text, std::string_view needle) {
     return it == text.end() ? -1 : static_cast<int>(it - text.begin());
 }
 
+// Whether the statement around a C-family occurrence is worth reading for a
+// definition the line shapes missed: not a call in a function's body, where
+// no function is defined (C, C++, Java; JavaScript's functions nest), nor a
+// member reached through an object.
+bool mayDeclare(Occurrence& o, const OccurrenceRules& rules) {
+    const std::string_view text = o.text;
+    size_t before = static_cast<size_t>(o.column);
+    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+        --before;
+    if (rules.dialect != CDialect::JavaScript && before > 0 &&
+        (text[before - 1] == '.' || (before > 1 && text.substr(before - 2, 2) == "->")))
+        return false;
+    size_t after = static_cast<size_t>(o.column) + o.word.size();
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
+        ++after;
+    if (after < text.size() && text[after] == '(' && rules.dialect != CDialect::JavaScript)
+        return o.context.atDefinitionLevel(o.position());
+    return true;
+}
+
 // The checks on top of what the rules say of one occurrence: `head` and
 // `variable` are the classifiers' answers, `basic` the BASIC rules', and
 // `templates` asks the templates. The answer depends on these alone, not on
@@ -139,21 +159,55 @@ Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool vari
     };
     const bool definitions = rules.prototypeMode == 0;
     const bool python = !cFamily;
-    if (head && !(definitions && headIsNoDefinition(o, rules.cOrCpp)) && !inCommentOrString())
+    // What the whole statement says, read only when a line's verdict needs it.
+    StatementVerdict statement = StatementVerdict::Unsure;
+    bool statementRead = false;
+    const auto readWhole = [&] {
+        if (!statementRead) {
+            statement = readStatement(o, rules.dialect);
+            statementRead = true;
+        }
+        return statement;
+    };
+    // A function's local variable is a definition only where it is in sight:
+    // in the file the lookup starts from, in the function the caret is in.
+    const auto localInSight = [&] {
+        return rules.startingFile && (rules.caretFunction == kAnyFunction ||
+                                      o.context.enclosingFunction(o.position()) ==
+                                          rules.caretFunction);
+    };
+    // A line the classifiers take as a definition that its statement shows
+    // to be a use or a declaration only.
+    const auto statementDenies = [&] {
+        if (!cFamily || !definitions)
+            return false;
+        const StatementVerdict v = readWhole();
+        return v == StatementVerdict::NoDefinition || v == StatementVerdict::Prototype ||
+               (v == StatementVerdict::Local && !localInSight());
+    };
+    if (head && !(definitions && headIsNoDefinition(o, rules.cOrCpp)) && !inCommentOrString() &&
+        !statementDenies())
         return Verdict::Rule;
-    // A function's local variable is a definition only in the file the
-    // lookup starts from: elsewhere it is out of sight.
     const auto localElsewhere = [&] {
-        return rules.cOrCpp && !rules.startingFile && !o.context.atDefinitionLevel(o.position());
+        return rules.cOrCpp && !o.context.atDefinitionLevel(o.position()) && !localInSight();
     };
     if (variable && !(definitions && (variableIsNoDefinition(o) || localElsewhere())) &&
-        !inCommentOrString())
+        !inCommentOrString() && !statementDenies())
         return Verdict::Rule;
     if (templates() && !(cFamily && definesOtherName(o)) &&
         !(python && !rules.startingFile && isPythonLocal(o)) && !inCommentOrString())
         return Verdict::Rule;
     if (python && matchesDefinitionShape(o, true, true) && !inCommentOrString())
         return Verdict::Rule;
+    // What the line shapes cannot tell, the statement does.
+    if (cFamily && definitions && mayDeclare(o, rules) && !inCommentOrString()) {
+        const StatementVerdict v = readWhole();
+        if (v == StatementVerdict::Declares ||
+            (v == StatementVerdict::Local && localInSight()))
+            return Verdict::Rule;
+        if (v == StatementVerdict::NoDefinition)
+            return Verdict::Rejected;
+    }
     if (definitions && matchesDefinitionShape(o, python, false) && !inCommentOrString())
         return Verdict::Shape;
     return Verdict::Rejected;

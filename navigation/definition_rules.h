@@ -5,6 +5,7 @@
 // classifiers for C-like code.
 #pragma once
 
+#include "navigation/statement_reader.h"
 #include "support/growable_string.h"
 
 #include <array>
@@ -46,7 +47,13 @@ struct OccurrenceRules {
     CodeContext& context;               // the document's comments, strings and braces
     bool cOrCpp;                        // C or C++, whose functions do not nest
     bool startingFile;                  // the file the lookup starts from
+    CDialect dialect;                   // of a C-family document
+    // In the starting file, the function the caret stands in (see
+    // CodeContext::enclosingFunction), whose locals alone are in sight; or
+    // kAnyFunction when every local there counts.
+    long caretFunction;
 };
+constexpr long kAnyFunction = -2;
 
 // How an occurrence stands: no definition; accepted by the templates and
 // classifiers (and not plainly something else); or, in definition mode, of

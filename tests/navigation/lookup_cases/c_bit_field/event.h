@@ -1,0 +1,5 @@
+struct event {
+    void *data;
+    unsigned write:1;
+    unsigned timedout:1;
+};

@@ -1,0 +1,6 @@
+#include "event.h"
+
+int expired(struct event *ev)
+{
+    return ev->timedout;
+}

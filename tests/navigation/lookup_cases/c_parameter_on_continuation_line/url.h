@@ -1,0 +1,4 @@
+struct url {
+    struct str *host;
+    int port;
+};

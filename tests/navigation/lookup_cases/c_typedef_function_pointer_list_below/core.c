@@ -1,0 +1,3 @@
+#include "http.h"
+
+static http_handler_pt handlers[4];

@@ -1,0 +1,2 @@
+typedef int (*http_handler_pt)
+    (struct request *r);

@@ -1,0 +1,4 @@
+class Baz final : public Foo {
+ public:
+  int f();
+};

@@ -1,0 +1,3 @@
+#include "baz.hh"
+
+int main() { Baz b; return b.f(); }

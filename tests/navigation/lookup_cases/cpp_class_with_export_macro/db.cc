@@ -1,0 +1,5 @@
+#include "options.hh"
+
+using leveldb::Options;
+
+int open(const Options& o) { return 0; }

@@ -1,0 +1,8 @@
+namespace leveldb {
+
+class LEVELDB_EXPORT Options {
+ public:
+  int size;
+};
+
+}

@@ -1,0 +1,5 @@
+#include "a.hh"
+
+struct A::Inner {
+  int x;
+};

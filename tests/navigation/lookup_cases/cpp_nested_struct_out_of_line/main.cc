@@ -1,0 +1,3 @@
+#include "a.hh"
+
+int use(A::Inner* in);

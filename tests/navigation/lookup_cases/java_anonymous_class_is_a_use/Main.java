@@ -1,0 +1,5 @@
+class Main {
+    Runnable r = new Task() {
+        public void run() {}
+    };
+}

@@ -1,0 +1,2 @@
+abstract class Task implements Runnable {
+}

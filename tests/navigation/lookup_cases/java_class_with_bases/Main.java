@@ -1,0 +1,3 @@
+class Main {
+    Store<String> store = new FileStore();
+}

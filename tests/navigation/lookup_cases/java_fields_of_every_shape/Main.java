@@ -1,0 +1,3 @@
+class Main {
+    int f(Token t) { return t.buffer.length; }
+}

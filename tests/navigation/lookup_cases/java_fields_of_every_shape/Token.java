@@ -1,0 +1,4 @@
+class Token {
+    final TypeToken<?> type;
+    @Nullable char[] buffer;
+}

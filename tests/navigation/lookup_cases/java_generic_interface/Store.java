@@ -1,0 +1,3 @@
+public interface Store<T> extends Closeable {
+    T load(String key);
+}

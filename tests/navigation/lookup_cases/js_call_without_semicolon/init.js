@@ -1,0 +1,5 @@
+module.exports = init
+
+function init(app) {
+  return app
+}

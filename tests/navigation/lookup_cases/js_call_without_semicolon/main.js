@@ -1,0 +1,3 @@
+init(app,
+  { debug: true })
+start(app)

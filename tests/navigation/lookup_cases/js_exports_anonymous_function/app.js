@@ -1,0 +1,2 @@
+var view = require("./view");
+view.render("index");

@@ -1,0 +1,3 @@
+exports.render = function (name, options) {
+  return name;
+};

@@ -1,0 +1,5 @@
+app.use(function logger(req, res, next) {
+  next();
+});
+
+function later() { return logger; }

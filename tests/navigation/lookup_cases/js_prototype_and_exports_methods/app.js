@@ -1,0 +1,2 @@
+var router = new Router();
+router.handle(req, res);

@@ -1,0 +1,4 @@
+// handle runs the stack
+Router.prototype.handle = function handle(req, res, out) {
+  return out();
+};
