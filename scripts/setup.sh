@@ -12,8 +12,13 @@ packages=(
     xvfb xauth imagemagick xdotool fonts-liberation fonts-dejavu-core
     ripgrep clang libclang-rt-14-dev llvm-14-dev
     universal-ctags glibc-source xz-utils python3
+    linux-source-6.1 binutils-source gdb-source gcc-12-source openjdk-17-source unzip
+    php-symfony-console php-symfony-http-foundation php-symfony-http-kernel
+    php-symfony-event-dispatcher php-symfony-error-handler
     openbox vim x11-utils
 )
+# Some builds of nodejs bring npm with them and conflict with Debian's npm.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

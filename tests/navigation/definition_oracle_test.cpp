@@ -1,12 +1,25 @@
 // Definition lookup (F4) measured against Universal Ctags on real code from
-// this machine. A few hundred C files (from the glibc sources and system
-// headers) or Python modules are opened, the first one active as with
-// --lookup; ctags tags the same files; every name ctags says is defined there
-// is looked up, and a lookup is right when it lands on a line where ctags puts
-// a definition of that name (any of them, in any file).
+// this machine, code base by code base: C (glibc with system headers, the
+// Linux kernel, binutils), C++ (libstdc++, gdb), Java (the JDK's java.util),
+// JavaScript (npm packages installed for the test), PHP (Symfony) and Python
+// (the standard library). Each code base's files are opened, the first one
+// active as with --lookup; ctags tags the same files; every name ctags says
+// is defined there is looked up, and a lookup is right when it lands on a
+// line where ctags puts a definition of that name (any of them, in any file).
+// Every definition the lookup lists (as --all shows them) is compared with
+// ctags's places of the name too: recall is the share of ctags's places
+// listed, precision the share of listed places that are ctags's.
 //
-// With QUILLET_ORACLE_REPORT naming a file, every miss is written there: the
-// name, ctags's definitions of it, and what the lookup found.
+// Some code bases are the ones the lookup is tuned on; the others are kept
+// aside, to tell how it does on code nobody looked at while tuning it.
+//
+// With QUILLET_ORACLE_REPORT naming a file, every miss is written there, code
+// base by code base: the name, ctags's definitions of it, and what the lookup
+// found; then the places --all leaves out or lists wrongly. The first code
+// base measured in a run of the test program writes the file afresh, so run
+// the program itself (not ctest, which runs each code base in a process of
+// its own) to have them all:
+//   QUILLET_ORACLE_REPORT=misses.txt test_navigation --gtest_filter='CodeBases/DefinitionOracle.*'
 #include "lookup_fixture.h"
 
 #include "app/window_list.h"
@@ -22,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,9 +43,11 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace q32::test {
@@ -39,26 +55,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the lookup must reach in both languages.
-constexpr double kRequiredRightRate = 0.99;
+// What the lookup is to reach everywhere: the first place found right, and
+// of --all's list, the share of the definitions listed (recall) and the share
+// of listed places that are definitions (precision).
+constexpr double kTargetRightRate = 0.99;
+constexpr double kTargetRecall = 0.97;
+constexpr double kTargetPrecision = 0.95;
 constexpr size_t kShortestName = 2;
 
 constexpr const char* kSetupHint =
-    "bash scripts/setup.sh installs universal-ctags, glibc-source and python3";
-
-// The glibc folders unpacked, those whose .c and .h files are opened (not
-// those of the folders below them: nss's modules stay out), and how many
-// top-level system headers join them. The view table has 400 slots; these
-// come to a little under 380 files.
-constexpr const char* kGlibcTarball = "/usr/src/glibc/glibc-2.36.tar.xz";
-constexpr const char* kGlibcRoot = "glibc-2.36";
-const char* const kGlibcUnpacked[] = {"string", "malloc", "nss"};
-const char* const kGlibcFolders[] = {"string", "string/bits", "malloc", "nss"};
-constexpr size_t kSystemHeaders = 50;
-
-// Python modules, every .py below them.
-constexpr const char* kPythonLibrary = "/usr/lib/python3.11";
-const char* const kPythonPackages[] = {"asyncio", "email", "json"};
+    "bash scripts/setup.sh installs universal-ctags, the source packages, npm and python3";
 
 struct Tag {
     std::string file;
@@ -72,7 +78,7 @@ bool runProgram(const QString& program, const QStringList& arguments, std::strin
                 std::string& why) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(120000)) {
+    if (!process.waitForStarted(10000) || !process.waitForFinished(300000)) {
         why = program.toStdString() + " did not run: " + process.errorString().toStdString();
         return false;
     }
@@ -139,12 +145,29 @@ bool tagFiles(const QStringList& options, const std::vector<std::string>& files,
     return !table.empty();
 }
 
-// The files with these extensions directly in `folder`, by name.
-std::vector<std::string> filesIn(const fs::path& folder, const std::set<std::string>& extensions) {
+// The files with these extensions in `folder`, by path; with `below`, those
+// of its sub-folders too, but for sub-folders named in `skipped`.
+std::vector<std::string> filesIn(const fs::path& folder, const std::set<std::string>& extensions,
+                                 bool below, const std::set<std::string>& skipped) {
     std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && extensions.count(entry.path().extension().string()))
+    const auto take = [&](const fs::directory_entry& entry) {
+        // Minified copies (x.min.js) stay out: they repeat a file in one line.
+        if (entry.is_regular_file() && extensions.count(entry.path().extension().string()) &&
+            entry.path().stem().extension() != ".min")
             files.push_back(entry.path().string());
+    };
+    if (below) {
+        for (auto it = fs::recursive_directory_iterator(folder);
+             it != fs::recursive_directory_iterator(); ++it) {
+            if (it->is_directory() && skipped.count(it->path().filename().string()))
+                it.disable_recursion_pending();
+            else
+                take(*it);
+        }
+    } else {
+        for (const auto& entry : fs::directory_iterator(folder))
+            take(entry);
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -159,23 +182,383 @@ bool isCppHeader(const std::string& path) {
     return false;
 }
 
-class DefinitionOracle : public LookupFixture {
+// The first top-level system headers that are C, after glibc's files.
+constexpr size_t kSystemHeaders = 50;
+std::string addSystemHeaders(const fs::path&, std::vector<std::string>& files) {
+    size_t headers = 0;
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator("/usr/include"))
+        if (entry.is_regular_file() && entry.path().extension() == ".h")
+            all.push_back(entry.path().string());
+    std::sort(all.begin(), all.end());
+    for (const std::string& file : all)
+        if (headers < kSystemHeaders && !isCppHeader(file)) {
+            files.push_back(file);
+            ++headers;
+        }
+    return headers == kSystemHeaders ? std::string() : "too few C headers in /usr/include";
+}
+
+// The kernel's headers that at least three of the files already taken
+// include directly (#include <linux/...> or <net/...>), by path.
+constexpr size_t kKernelHeaderUsers = 3;
+std::string addIncludedKernelHeaders(const fs::path& root, std::vector<std::string>& files) {
+    static const std::regex include(R"(^#\s*include\s*<((linux|net)/[^>]+)>)");
+    std::map<std::string, size_t> users;
+    for (const std::string& file : files) {
+        std::set<std::string> included;
+        std::ifstream in(file);
+        std::smatch match;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("#", 0) == 0 && std::regex_search(line, match, include))
+                included.insert(match[1].str());
+        for (const std::string& header : included)
+            ++users[header];
+    }
+    for (const auto& [header, count] : users) {
+        const fs::path path = root / "include" / header;
+        if (count >= kKernelHeaderUsers && fs::is_regular_file(path))
+            files.push_back(path.string());
+    }
+    return {};
+}
+
+// Where a code base's files come from.
+enum class Source {
+    Installed, // a folder a package installed
+    Tarball,   // some folders of a .tar.xz a package installed, unpacked for the test
+    Zip,       // some of a .zip a package installed, unpacked for the test
+    Npm,       // npm packages installed for the test from package.json and package-lock.json
+};
+
+struct CodeBase {
+    std::string id;     // the test's name
+    std::string label;  // in the printed lines and the report
+    bool tuned = false; // the lookup is tuned on it (else it is kept aside)
+    Source source = Source::Installed;
+    // The installed folder, the archive, or the folder under this test's
+    // folder holding package.json and package-lock.json.
+    std::string from;
+    std::string package;              // the Debian package bringing it, for the messages
+    std::vector<std::string> members; // what is unpacked from the archive
+    std::string root;                 // the folder the others are in, from where things are
+    // Folders whose files are opened, in this order; "x/..." takes the files
+    // of x's sub-folders too, but for the sub-folders named in `skipped`.
+    std::vector<std::string> folders;
+    std::set<std::string> extensions;
+    std::set<std::string> skipped;
+    // Adds files after those of the folders, or says why it could not.
+    std::string (*moreFiles)(const fs::path& root, std::vector<std::string>& files) = nullptr;
+    QStringList ctagsOptions;
+    std::string sampledKinds; // names defined as one of these are looked up
+    std::string rightKinds;   // ctags's places of the name of one of these count
+    size_t allStep = 1;       // --all is measured on every allStep-th name
+};
+
+// Today's floors, which each code base's figures must not fall below: the
+// first place right, then --all's recall and precision. Where the lookup
+// already reaches the targets the floor is the target; elsewhere it is what
+// the lookup measured less about a point, well below the targets, so that a
+// regression shows; those are raised as the lookup improves.
+struct Floors {
+    double right, recall, precision;
+};
+const std::map<std::string, Floors> kFloors = {
+    {"GlibcC", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
+    {"LinuxKernelC", {0.96, kTargetRecall, 0.85}},
+    {"BinutilsC", {0.96, kTargetRecall, kTargetPrecision}},
+    {"LibstdcxxCpp", {0.38, 0.35, 0.09}},
+    {"GdbCpp", {0.86, 0.92, 0.48}},
+    {"JavaUtil", {0.80, 0.73, 0.74}},
+    {"JavaUtilConcurrent", {0.79, 0.71, 0.73}},
+    {"ExpressJs", {0.66, 0.60, 0.64}},
+    {"AxiosJs", {0.69, 0.70, 0.66}},
+    {"MomentJs", {0.71, 0.74, 0.81}},
+    {"SymfonyConsolePhp", {0.91, kTargetRecall, 0.70}},
+    {"SymfonyKernelPhp", {0.88, 0.94, 0.61}},
+    {"StdlibPython", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
+    {"MoreStdlibPython", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
+};
+
+// gtest names the tests after the code bases.
+void PrintTo(const CodeBase& base, std::ostream* out) {
+    *out << base.id;
+}
+
+const std::set<std::string> kCExtensions = {".c", ".h"};
+const std::set<std::string> kJsExtensions = {".js", ".mjs", ".cjs"};
+// Tests, bundles and minified copies of JavaScript packages stay out, and
+// the links npm makes to their programs.
+const std::set<std::string> kJsSkipped = {".bin", "test", "tests", "dist", "min"};
+
+// The kinds of "functions, classes, methods, structs, enumerators, typedefs,
+// macros, globals, fields and members" in each language. glibc's measure
+// leaves structure members out; the others take them.
+std::vector<CodeBase> codeBases() {
+    std::vector<CodeBase> bases;
+    CodeBase b;
+
+    // C. glibc: three library folders (nss's modules stay out) and the first
+    // system headers; a little under 380 files.
+    b = {};
+    b.id = "GlibcC";
+    b.label = "C glibc string, malloc, nss + system headers";
+    b.tuned = true;
+    b.source = Source::Tarball;
+    b.from = "/usr/src/glibc/glibc-2.36.tar.xz";
+    b.package = "glibc-source";
+    b.members = {"glibc-2.36/string", "glibc-2.36/malloc", "glibc-2.36/nss"};
+    b.root = "glibc-2.36";
+    b.folders = {"string", "string/bits", "malloc", "nss"};
+    b.extensions = kCExtensions;
+    b.moreFiles = addSystemHeaders;
+    b.ctagsOptions = {"--languages=C", "--langmap=C:.c.h", "--kinds-C=defgstuv"};
+    b.sampledKinds = b.rightKinds = "defgstuv";
+    bases.push_back(b);
+
+    // The kernel: the scheduler, ext4 and IPv4, with the headers they share.
+    b = {};
+    b.id = "LinuxKernelC";
+    b.label = "C Linux kernel/sched, fs/ext4, net/ipv4 + shared headers";
+    b.source = Source::Tarball;
+    b.from = "/usr/src/linux-source-6.1.tar.xz";
+    b.package = "linux-source-6.1";
+    b.members = {"linux-source-6.1/kernel/sched", "linux-source-6.1/fs/ext4",
+                 "linux-source-6.1/net/ipv4", "linux-source-6.1/include/linux",
+                 "linux-source-6.1/include/net"};
+    b.root = "linux-source-6.1";
+    b.folders = {"kernel/sched", "fs/ext4", "net/ipv4"};
+    b.extensions = kCExtensions;
+    b.moreFiles = addIncludedKernelHeaders;
+    b.ctagsOptions = {"--languages=C", "--langmap=C:.c.h", "--kinds-C=defgmstuv"};
+    b.sampledKinds = b.rightKinds = "defgmstuv";
+    bases.push_back(b);
+
+    // GNU style: binutils' programs and the assembler (not its targets).
+    b = {};
+    b.id = "BinutilsC";
+    b.label = "C binutils/binutils, gas";
+    b.source = Source::Tarball;
+    b.from = "/usr/src/binutils/binutils-2.40.tar.xz";
+    b.package = "binutils-source";
+    b.members = {"binutils-2.40/binutils", "binutils-2.40/gas/*.[ch]"};
+    b.root = "binutils-2.40";
+    b.folders = {"binutils", "gas"};
+    b.extensions = kCExtensions;
+    b.ctagsOptions = {"--languages=C", "--langmap=C:.c.h", "--kinds-C=defgmstuv"};
+    b.sampledKinds = b.rightKinds = "defgmstuv";
+    bases.push_back(b);
+
+    // C++. libstdc++: the headers of <bits/...> and the library's sources.
+    b = {};
+    b.id = "LibstdcxxCpp";
+    b.label = "C++ libstdc++ include/bits, src/c++98, c++11, c++17";
+    b.tuned = true;
+    b.source = Source::Tarball;
+    b.from = "/usr/src/gcc-12/gcc-12.2.0-dfsg.tar.xz";
+    b.package = "gcc-12-source";
+    b.members = {"gcc-12.2.0/libstdc++-v3/include/bits", "gcc-12.2.0/libstdc++-v3/src/c++98",
+                 "gcc-12.2.0/libstdc++-v3/src/c++11", "gcc-12.2.0/libstdc++-v3/src/c++17"};
+    b.root = "gcc-12.2.0/libstdc++-v3";
+    b.folders = {"include/bits", "src/c++98", "src/c++11", "src/c++17"};
+    b.extensions = {".h", ".tcc", ".cc"};
+    b.ctagsOptions = {"--languages=C++", "--langmap=C++:.h.tcc.cc", "--kinds-C++=cdefgmnstuv"};
+    b.sampledKinds = "cdefgmstuv";
+    b.rightKinds = "cdefgmnstuv";
+    bases.push_back(b);
+
+    // gdb, C++ in GNU style, most of it in .c files.
+    b = {};
+    b.id = "GdbCpp";
+    b.label = "C++ gdb dwarf2, python, mi, cli (.c) + gdbsupport";
+    b.source = Source::Tarball;
+    b.from = "/usr/src/gdb.tar.xz";
+    b.package = "gdb-source";
+    b.members = {"gdb/gdb/dwarf2", "gdb/gdb/python", "gdb/gdb/mi", "gdb/gdb/cli", "gdb/gdbsupport"};
+    b.root = "gdb";
+    b.folders = {"gdb/dwarf2", "gdb/python", "gdb/mi", "gdb/cli", "gdbsupport"};
+    b.extensions = {".c", ".cc", ".h"};
+    b.ctagsOptions = {"--languages=C++", "--langmap=C++:.c.cc.h", "--kinds-C++=cdefgmnstuv"};
+    b.sampledKinds = "cdefgmstuv";
+    b.rightKinds = "cdefgmnstuv";
+    bases.push_back(b);
+
+    // Java: java.util, then its concurrency packages.
+    const std::string jdk = "/usr/lib/jvm/java-17-openjdk-amd64/lib/src.zip";
+    b = {};
+    b.id = "JavaUtil";
+    b.label = "Java java.util";
+    b.tuned = true;
+    b.source = Source::Zip;
+    b.from = jdk;
+    b.package = "openjdk-17-source";
+    b.members = {"java.base/java/util/*"};
+    b.root = "java.base/java/util";
+    b.folders = {""};
+    b.extensions = {".java"};
+    b.ctagsOptions = {"--languages=Java", "--kinds-Java=acefgim"};
+    b.sampledKinds = b.rightKinds = "acefgim";
+    bases.push_back(b);
+
+    b.id = "JavaUtilConcurrent";
+    b.label = "Java java.util.concurrent, .atomic, .locks";
+    b.tuned = false;
+    b.members = {"java.base/java/util/concurrent/*"};
+    b.folders = {"concurrent", "concurrent/atomic", "concurrent/locks"};
+    bases.push_back(b);
+
+    // JavaScript from npm, each with the packages it brings.
+    b = {};
+    b.id = "ExpressJs";
+    b.label = "JavaScript express 4 and its dependencies (CommonJS)";
+    b.tuned = true;
+    b.source = Source::Npm;
+    b.from = "express";
+    b.root = "node_modules";
+    b.folders = {"..."};
+    b.extensions = kJsExtensions;
+    b.skipped = kJsSkipped;
+    b.ctagsOptions = {"--languages=JavaScript", "--kinds-JavaScript=CGMScfgmpv"};
+    b.sampledKinds = "CGMScfgmv";
+    b.rightKinds = "CGMScfgmpv";
+    bases.push_back(b);
+
+    b.id = "AxiosJs";
+    b.label = "JavaScript axios 1 and its dependencies (modules, classes)";
+    b.tuned = false;
+    b.from = "axios";
+    bases.push_back(b);
+
+    b.id = "MomentJs";
+    b.label = "JavaScript moment 2 sources (modules, functions)";
+    b.from = "moment";
+    b.root = "node_modules/moment/src";
+    b.folders = {"", "lib/..."};
+    bases.push_back(b);
+
+    // PHP: Symfony's components.
+    b = {};
+    b.id = "SymfonyConsolePhp";
+    b.label = "PHP Symfony Console, HttpFoundation";
+    b.tuned = true;
+    b.source = Source::Installed;
+    b.from = "/usr/share/php/Symfony/Component";
+    b.package = "php-symfony-console, php-symfony-http-foundation";
+    b.folders = {"Console/...", "HttpFoundation/..."};
+    b.extensions = {".php"};
+    b.ctagsOptions = {"--languages=PHP", "--kinds-PHP=cdfitv"};
+    b.sampledKinds = b.rightKinds = "cdfitv";
+    bases.push_back(b);
+
+    b.id = "SymfonyKernelPhp";
+    b.label = "PHP Symfony HttpKernel, EventDispatcher, ErrorHandler";
+    b.tuned = false;
+    b.package = "php-symfony-http-kernel";
+    b.folders = {"HttpKernel/...", "EventDispatcher/...", "ErrorHandler/..."};
+    bases.push_back(b);
+
+    // Python's standard library.
+    b = {};
+    b.id = "StdlibPython";
+    b.label = "Python asyncio, email, json";
+    b.tuned = true;
+    b.source = Source::Installed;
+    b.from = "/usr/lib/python3.11";
+    b.package = "python3";
+    b.folders = {"asyncio/...", "email/...", "json/..."};
+    b.extensions = {".py"};
+    b.skipped = {"__pycache__"};
+    b.ctagsOptions = {"--languages=Python", "--kinds-Python=cfmv"};
+    b.sampledKinds = "cfm";
+    b.rightKinds = "cfmv";
+    bases.push_back(b);
+
+    b.id = "MoreStdlibPython";
+    b.label = "Python http, unittest, importlib, xml, logging, concurrent";
+    b.tuned = false;
+    b.folders = {"http/...", "unittest/...", "importlib/...",
+                 "xml/...",  "logging/...",  "concurrent/..."};
+    bases.push_back(b);
+    return bases;
+}
+
+// Only names the lookup could be asked for: words of letters, digits, _ and $.
+bool isWord(const std::string& name) {
+    return name.size() >= kShortestName && std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+           });
+}
+
+class DefinitionOracle : public LookupFixture, public ::testing::WithParamInterface<CodeBase> {
 protected:
-    struct Measure {
-        std::string label;
-        std::vector<std::string> files;
-        QStringList ctagsOptions;
-        std::string sampledKinds; // names defined as one of these are looked up
-        std::string rightKinds;   // a lookup is right on a tag of one of these
-        std::string shortPrefix;  // left off the paths in the report
-    };
-    void measure(const Measure& m);
+    // Unpacks or installs the code base when it must be; its root folder.
+    bool prepare(const CodeBase& base, fs::path& root, std::string& why);
+    void measure(const CodeBase& base, const std::vector<std::string>& files,
+                 const std::string& shortPrefix);
+
+    QTemporaryDir unpacked_;
 
 private:
     // Opens the files in order, together as the command line's files are
     // opened, and makes the first one active as --lookup does.
     void openAll(const std::vector<std::string>& files);
 };
+
+bool DefinitionOracle::prepare(const CodeBase& base, fs::path& root, std::string& why) {
+    const fs::path here = unpacked_.path().toStdString();
+    std::string out;
+    switch (base.source) {
+    case Source::Installed:
+        root = base.root.empty() ? fs::path(base.from) : fs::path(base.from) / base.root;
+        if (!fs::is_directory(root)) {
+            why = root.string() + " is missing (package " + base.package + "); " + kSetupHint;
+            return false;
+        }
+        return true;
+    case Source::Tarball:
+    case Source::Zip: {
+        if (!fs::exists(base.from)) {
+            why = base.from + " is missing (package " + base.package + "); " + kSetupHint;
+            return false;
+        }
+        QStringList arguments;
+        if (base.source == Source::Tarball)
+            arguments = {"-xJf", QString::fromStdString(base.from), "-C", unpacked_.path(),
+                         "--wildcards"};
+        else
+            arguments = {"-q", "-o", QString::fromStdString(base.from)};
+        for (const std::string& member : base.members)
+            arguments << QString::fromStdString(member);
+        if (base.source == Source::Zip)
+            arguments << "-d" << unpacked_.path();
+        if (!runProgram(base.source == Source::Tarball ? "tar" : "unzip", arguments, out, why))
+            return false;
+        root = here / base.root;
+        return true;
+    }
+    case Source::Npm: {
+        const fs::path set = fs::path(QUILLET_TESTS_DIR) / "navigation" / "oracle_npm" / base.from;
+        for (const char* file : {"package.json", "package-lock.json"})
+            fs::copy_file(set / file, here / file);
+        const QString npm = QStandardPaths::findExecutable("npm");
+        if (npm.isEmpty()) {
+            why = std::string("npm is not installed; ") + kSetupHint;
+            return false;
+        }
+        if (!runProgram(npm,
+                        {"ci", "--prefix", unpacked_.path(), "--no-audit", "--no-fund",
+                         "--ignore-scripts", "--fetch-retries=1"},
+                        out, why)) {
+            why = "could not install the npm packages of " + set.string() +
+                  " (is the npm registry reachable?): " + why;
+            return false;
+        }
+        root = here / base.root;
+        return true;
+    }
+    }
+    return false;
+}
 
 void DefinitionOracle::openAll(const std::vector<std::string>& files) {
     {
@@ -198,31 +581,41 @@ void DefinitionOracle::openAll(const std::vector<std::string>& files) {
     ASSERT_EQ(active(), first);
 }
 
-void DefinitionOracle::measure(const Measure& m) {
-    ASSERT_LE(m.files.size(), static_cast<size_t>(kViewSlots) - 20)
+void DefinitionOracle::measure(const CodeBase& base, const std::vector<std::string>& files,
+                               const std::string& shortPrefix) {
+    ASSERT_LE(files.size(), static_cast<size_t>(kViewSlots) - 20)
         << "more files than views to show them";
+    const auto tagStart = std::chrono::steady_clock::now();
     TagTable tags;
     std::string why;
-    ASSERT_TRUE(tagFiles(m.ctagsOptions, m.files, tags, why)) << why;
+    ASSERT_TRUE(tagFiles(base.ctagsOptions, files, tags, why)) << why;
 
     std::vector<std::string> names;
     for (const auto& [name, list] : tags)
-        if (name.size() >= kShortestName &&
-            std::any_of(list.begin(), list.end(), [&](const Tag& tag) {
-                return m.sampledKinds.find(tag.kind) != std::string::npos;
+        if (isWord(name) && std::any_of(list.begin(), list.end(), [&](const Tag& tag) {
+                return base.sampledKinds.find(tag.kind) != std::string::npos;
             }))
             names.push_back(name);
     ASSERT_FALSE(names.empty());
 
     const auto openStart = std::chrono::steady_clock::now();
-    openAll(m.files);
+    openAll(files);
     if (HasFatalFailure())
         return;
     const auto lookupStart = std::chrono::steady_clock::now();
 
     const auto shortPath = [&](const std::string& path) {
-        return path.rfind(m.shortPrefix, 0) == 0 ? path.substr(m.shortPrefix.size()) : path;
+        return path.rfind(shortPrefix, 0) == 0 ? path.substr(shortPrefix.size()) : path;
     };
+    using Place = std::pair<std::string, int>; // file, 1-based line
+    const auto placesText = [&](const std::vector<Place>& places) {
+        std::string text;
+        for (const auto& [file, line] : places)
+            text += (text.empty() ? "" : ", ") + shortPath(file) + ":" + std::to_string(line);
+        return text;
+    };
+
+    // The first place found.
     size_t right = 0, wrong = 0, notFound = 0;
     std::ostringstream misses;
     for (const std::string& name : names) {
@@ -237,7 +630,7 @@ void DefinitionOracle::measure(const Measure& m) {
             file = record.foundView->record()->path;
         const std::vector<Tag>& list = tags[name];
         const bool isRight = found && std::any_of(list.begin(), list.end(), [&](const Tag& tag) {
-                                 return m.rightKinds.find(tag.kind) != std::string::npos &&
+                                 return base.rightKinds.find(tag.kind) != std::string::npos &&
                                         tag.file == file && tag.line == record.foundLine + 1;
                              });
         if (isRight) {
@@ -258,98 +651,130 @@ void DefinitionOracle::measure(const Measure& m) {
         }
         misses << "\n";
     }
+    const auto allStart = std::chrono::steady_clock::now();
+
+    // Every place listed, on every allStep-th name.
+    size_t allNames = 0, placesListed = 0, definitionsListed = 0, definitions = 0,
+           listedDefinitions = 0;
+    std::ostringstream allMisses;
+    for (size_t i = 0; i < names.size(); i += base.allStep) {
+        const std::string& name = names[i];
+        ++allNames;
+        LookupRecord& record = lookupRecord;
+        record.setWord(name);
+        record.prototypeMode = 0;
+        std::set<Place> listed;
+        for (const FoundDefinition& found : findDefinitions(record, ScanMethod::Direct, nullptr))
+            if (found.view && found.view->record())
+                listed.insert({found.view->record()->path, static_cast<int>(found.line) + 1});
+        std::set<Place> places;
+        for (const Tag& tag : tags[name])
+            if (base.rightKinds.find(tag.kind) != std::string::npos)
+                places.insert({tag.file, tag.line});
+        std::vector<Place> unlisted, extra;
+        for (const Place& place : places)
+            if (listed.count(place))
+                ++listedDefinitions;
+            else
+                unlisted.push_back(place);
+        for (const Place& place : listed)
+            if (places.count(place))
+                ++definitionsListed;
+            else
+                extra.push_back(place);
+        definitions += places.size();
+        placesListed += listed.size();
+        if (!unlisted.empty() || !extra.empty()) {
+            allMisses << "all       " << name;
+            if (!unlisted.empty())
+                allMisses << "  unlisted [" << placesText(unlisted) << "]";
+            if (!extra.empty())
+                allMisses << "  extra [" << placesText(extra) << "]";
+            allMisses << "\n";
+        }
+    }
     const auto end = std::chrono::steady_clock::now();
     const auto seconds = [](auto from, auto to) {
         return std::chrono::duration<double>(to - from).count();
     };
+    const auto share = [](size_t part, size_t whole) {
+        return whole ? static_cast<double>(part) / static_cast<double>(whole) : 1.0;
+    };
 
-    const double rate = static_cast<double>(right) / static_cast<double>(names.size());
-    std::cout << "[ oracle   ] " << m.label << ": " << m.files.size() << " files, " << names.size()
-              << " defined names, " << names.size() << " looked up; right " << right << ", wrong "
-              << wrong << ", not found " << notFound << "; rate " << rate << "; opening "
-              << seconds(openStart, lookupStart) << " s, lookups " << seconds(lookupStart, end)
-              << " s\n";
+    const double rate = share(right, names.size());
+    const double recall = share(listedDefinitions, definitions);
+    const double precision = share(definitionsListed, placesListed);
+    std::ostringstream sample;
+    if (base.allStep > 1)
+        sample << " (every " << base.allStep << "th name)";
+    std::cout << "[ oracle   ] " << base.label << " (" << (base.tuned ? "tuned" : "aside")
+              << "): " << files.size() << " files, " << names.size()
+              << " defined names looked up; right " << right << ", wrong " << wrong
+              << ", not found " << notFound << "; rate " << rate << "; --all on " << allNames
+              << " names" << sample.str() << ": recall " << recall << " (" << listedDefinitions
+              << "/" << definitions << "), precision " << precision << " (" << definitionsListed
+              << "/" << placesListed << "); tagging " << seconds(tagStart, openStart)
+              << " s, opening " << seconds(openStart, lookupStart) << " s, lookups "
+              << seconds(lookupStart, allStart) << " s, --all " << seconds(allStart, end) << " s\n";
     if (const char* report = std::getenv("QUILLET_ORACLE_REPORT"); report && *report) {
-        // The first test of the run writes the file afresh, the others add to it.
+        // The first code base of the run writes the file afresh, the others add to it.
         static bool started = false;
         std::ofstream out(report, started ? std::ios::app : std::ios::trunc);
         started = true;
-        out << "# " << m.label << ": right " << right << ", wrong " << wrong << ", not found "
-            << notFound << " of " << names.size() << "\n"
-            << misses.str();
+        out << "# " << base.label << " (" << (base.tuned ? "tuned" : "aside") << "): right "
+            << right << ", wrong " << wrong << ", not found " << notFound << " of " << names.size()
+            << "\n"
+            << misses.str() << "# " << base.label << ", --all: recall " << recall << ", precision "
+            << precision << " on " << allNames << " names" << sample.str() << "\n"
+            << allMisses.str();
         EXPECT_TRUE(out.good()) << "could not write " << report;
     }
-    EXPECT_GE(rate, kRequiredRightRate)
-        << m.label << ": " << wrong << " found elsewhere, " << notFound
+    const auto floors = kFloors.find(base.id);
+    ASSERT_NE(floors, kFloors.end()) << base.id << " has no floors";
+    EXPECT_GE(rate, floors->second.right)
+        << base.label << ": " << wrong << " found elsewhere, " << notFound
         << " not found (QUILLET_ORACLE_REPORT=FILE lists them)";
+    EXPECT_GE(recall, floors->second.recall)
+        << base.label << ": --all leaves out " << definitions - listedDefinitions << " definitions";
+    EXPECT_GE(precision, floors->second.precision)
+        << base.label << ": --all lists " << placesListed - definitionsListed
+        << " places that are no definitions";
 }
 
-// The glibc folders are unpacked once for the suite.
-class DefinitionOracleOnGlibc : public DefinitionOracle {
-protected:
-    static void SetUpTestSuite() {
-        unpacked_ = std::make_unique<QTemporaryDir>();
-        failure_.clear();
-        if (!fs::exists(kGlibcTarball)) {
-            failure_ =
-                std::string(kGlibcTarball) + " is missing (package glibc-source); " + kSetupHint;
-            return;
-        }
-        QStringList arguments = {"-xJf", kGlibcTarball, "-C", unpacked_->path()};
-        for (const char* folder : kGlibcUnpacked)
-            arguments << QString("%1/%2").arg(kGlibcRoot, folder);
-        std::string out;
-        runProgram("tar", arguments, out, failure_);
+TEST_P(DefinitionOracle, DefinitionsAsCtagsFindsThem) {
+    const CodeBase& base = GetParam();
+    ASSERT_TRUE(unpacked_.isValid());
+    const auto start = std::chrono::steady_clock::now();
+    fs::path root;
+    std::string why;
+    ASSERT_TRUE(prepare(base, root, why)) << why;
+    std::vector<std::string> files;
+    for (const std::string& folder : base.folders) {
+        const bool below = folder == "..." ||
+                           (folder.size() > 4 && folder.compare(folder.size() - 4, 4, "/...") == 0);
+        const std::string name =
+            below ? folder.substr(0, folder.size() - std::min<size_t>(folder.size(), 4)) : folder;
+        const fs::path path = root / name;
+        ASSERT_TRUE(fs::is_directory(path)) << path << " is missing";
+        for (const std::string& file : filesIn(path, base.extensions, below, base.skipped))
+            files.push_back(file);
     }
-    static void TearDownTestSuite() { unpacked_.reset(); }
-
-    static std::unique_ptr<QTemporaryDir> unpacked_;
-    static std::string failure_;
-};
-
-std::unique_ptr<QTemporaryDir> DefinitionOracleOnGlibc::unpacked_;
-std::string DefinitionOracleOnGlibc::failure_;
-
-TEST_F(DefinitionOracleOnGlibc, CDefinitionsAsCtagsFindsThem) {
-    ASSERT_TRUE(failure_.empty()) << failure_;
-    const fs::path root = fs::path(unpacked_->path().toStdString()) / kGlibcRoot;
-    Measure m;
-    m.label = "C";
-    for (const char* folder : kGlibcFolders)
-        for (const std::string& file : filesIn(root / folder, {".c", ".h"}))
-            m.files.push_back(file);
-    size_t headers = 0;
-    for (const std::string& file : filesIn("/usr/include", {".h"}))
-        if (headers < kSystemHeaders && !isCppHeader(file)) {
-            m.files.push_back(file);
-            ++headers;
-        }
-    ASSERT_EQ(headers, kSystemHeaders);
-    m.ctagsOptions = {"--languages=C", "--langmap=C:.c.h", "--kinds-C=defgstuv"};
-    m.sampledKinds = "defgstuv";
-    m.rightKinds = "defgstuv";
-    m.shortPrefix = root.parent_path().string() + "/";
-    measure(m);
+    if (base.moreFiles) {
+        why = base.moreFiles(root, files);
+        ASSERT_TRUE(why.empty()) << why;
+    }
+    ASSERT_FALSE(files.empty());
+    std::cout << "[ oracle   ] " << base.label << ": ready in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+              << " s\n";
+    std::string prefix = root.string() + "/";
+    measure(base, files, prefix);
 }
 
-TEST_F(DefinitionOracle, PythonDefinitionsAsCtagsFindsThem) {
-    ASSERT_TRUE(fs::is_directory(kPythonLibrary))
-        << kPythonLibrary << " is missing (package python3); " << kSetupHint;
-    Measure m;
-    m.label = "Python";
-    for (const char* package : kPythonPackages)
-        for (const auto& entry :
-             fs::recursive_directory_iterator(fs::path(kPythonLibrary) / package))
-            if (entry.is_regular_file() && entry.path().extension() == ".py" &&
-                entry.path().string().find("__pycache__") == std::string::npos)
-                m.files.push_back(entry.path().string());
-    std::sort(m.files.begin(), m.files.end());
-    m.ctagsOptions = {"--languages=Python", "--kinds-Python=cfmv"};
-    m.sampledKinds = "cfm";
-    m.rightKinds = "cfmv";
-    m.shortPrefix = std::string(kPythonLibrary) + "/";
-    measure(m);
-}
+INSTANTIATE_TEST_SUITE_P(CodeBases, DefinitionOracle, ::testing::ValuesIn(codeBases()),
+                         [](const ::testing::TestParamInfo<CodeBase>& info) {
+                             return info.param.id;
+                         });
 
 } // namespace
 } // namespace q32::test
