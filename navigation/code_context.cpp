@@ -60,6 +60,22 @@ bool isPythonCommentOrString(int style) {
     }
 }
 
+// PHP's within the markup lexer; what stands outside "<?php ... ?>" counts
+// as a string too.
+constexpr int kPhpOperator = 127;
+bool isPhpCommentOrString(int style) {
+    switch (style) {
+    case 118: // default
+    case 121: // keyword
+    case 122: // number
+    case 123: // variable
+    case 127: // operator
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -77,7 +93,10 @@ bool holdsWord(std::string_view text, std::string_view word) {
 
 } // namespace
 
-CodeContext::CodeContext(const Editor& editor, bool cFamily) : editor_(editor), cFamily_(cFamily) {}
+CodeContext::CodeContext(const Editor& editor, bool cFamily)
+    : editor_(editor), styles_(cFamily ? StyleSet::CFamily : StyleSet::Python) {}
+
+CodeContext::CodeContext(const Editor& editor, StyleSet styles) : editor_(editor), styles_(styles) {}
 
 int CodeContext::styleAt(long pos) const {
     return editor_.colouredStyleAt(pos);
@@ -85,7 +104,15 @@ int CodeContext::styleAt(long pos) const {
 
 bool CodeContext::inCommentOrString(long pos) const {
     const int style = styleAt(pos);
-    return cFamily_ ? isCCommentOrString(style) : isPythonCommentOrString(style);
+    switch (styles_) {
+    case StyleSet::CFamily:
+        return isCCommentOrString(style);
+    case StyleSet::Python:
+        return isPythonCommentOrString(style);
+    case StyleSet::Php:
+        return isPhpCommentOrString(style);
+    }
+    return false;
 }
 
 const std::vector<long>& CodeContext::openBracesAt(long pos) {
@@ -100,14 +127,14 @@ const std::vector<long>& CodeContext::openBracesAt(long pos) {
         const char* bytes = editor_.characterPointer();
         for (long i = scanned_; i < pos; ++i) {
             const char c = bytes[i];
-            if (c == '#') {
+            if (c == '#' && styles_ == StyleSet::CFamily) {
                 followDirective(bytes, i, pos);
                 continue;
             }
             if (c != '{' && c != '}')
                 continue;
-            if ((editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(i)) & 0x3F) !=
-                kCOperator)
+            const long style = editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(i));
+            if (styles_ == StyleSet::Php ? style != kPhpOperator : (style & 0x3F) != kCOperator)
                 continue;
             if (c == '{')
                 open_.push_back(i);
@@ -161,13 +188,24 @@ BlockKind CodeContext::blockKind(long openBrace) const {
     // A head ending in a parameter list or a condition opens a body, even a
     // function's that returns a struct; "=" an initializer, even of a struct.
     const size_t last = text.find_last_not_of(" \t\r\n");
+    // "namespace std _GLIBCXX_VISIBILITY(default)": a macro's list ends the
+    // head of a namespace too.
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos) {
+        const std::string_view from = text.substr(first);
+        for (std::string_view word : {"namespace", "inline namespace", "extern \"C"})
+            if (from.substr(0, word.size()) == word &&
+                (from.size() == word.size() || !isWordChar(from[word.size()]) ||
+                 word.back() == '"'))
+                return BlockKind::Scope;
+    }
     if (last != std::string_view::npos && text[last] == ')')
         return BlockKind::Body;
     if (text.find('=') != std::string_view::npos)
         return BlockKind::Initializer;
     if (holdsWord(text, "enum"))
         return BlockKind::Enumeration;
-    for (std::string_view word : {"namespace", "extern", "class", "struct", "union", "interface"})
+    for (std::string_view word : {"namespace", "extern", "class", "struct", "union", "interface", "trait"})
         if (holdsWord(text, word))
             return BlockKind::Scope;
     return BlockKind::Body;

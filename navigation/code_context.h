@@ -22,19 +22,23 @@ enum class BlockKind {
     Initializer, // "= { ... }"
 };
 
+// Whose styles a document's lexer gives.
+enum class StyleSet { CFamily, Python, Php };
+
 class CodeContext {
 public:
     // `cFamily` chooses the C-family lexer's styles, else Python's.
     CodeContext(const Editor& editor, bool cFamily);
+    CodeContext(const Editor& editor, StyleSet styles);
 
     // The lexer's style at pos, the document coloured up to there first.
     int styleAt(long pos) const;
     // Whether pos lies in a comment or a string literal.
     bool inCommentOrString(long pos) const;
 
-    // The braces open at pos, outermost first (C family only). Braces are
-    // those the lexer styles as operators, so braces in comments, strings and
-    // preprocessor lines do not count. Asking in increasing order of position
+    // The braces open at pos, outermost first (C family and PHP only).
+    // Braces are those the lexer styles as operators, so braces in comments,
+    // strings and preprocessor lines do not count. Asking in increasing order of position
     // costs one pass over the document in all; an earlier position starts the
     // count again.
     const std::vector<long>& openBracesAt(long pos);
@@ -66,7 +70,7 @@ private:
     void followDirective(const char* bytes, long at, long end);
 
     const Editor& editor_;
-    bool cFamily_;
+    StyleSet styles_;
     long scanned_ = 0; // braces are counted below this position
     std::vector<long> open_;
     std::vector<std::vector<long>> branches_; // per open #if: the braces open at it

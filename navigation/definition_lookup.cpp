@@ -277,17 +277,22 @@ DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, i
                                   ScanMethod method, bool all, bool startingFile, long caret) {
     const LanguageGroup group = languageGroup(editor.lexer());
     const bool matchCase = caseMatters(editor);
-    CodeContext context(editor, group == LanguageGroup::CFamily);
+    const bool php = equalsIgnoringCase(extension, ".php");
+    CodeContext context(editor, group == LanguageGroup::CFamily ? StyleSet::CFamily
+                                : group == LanguageGroup::Markup && php ? StyleSet::Php
+                                                                        : StyleSet::Python);
     long caretFunction = kAnyFunction;
-    if (startingFile && caret >= 0 && group == LanguageGroup::CFamily) {
-        CodeContext atCaret(editor, true);
+    if (startingFile && caret >= 0 &&
+        (group == LanguageGroup::CFamily || (group == LanguageGroup::Markup && php))) {
+        CodeContext atCaret(editor, group == LanguageGroup::CFamily ? StyleSet::CFamily
+                                                                    : StyleSet::Php);
         caretFunction = atCaret.enclosingFunction(caret);
     }
     const OccurrenceRules rules{editor,
                                 word,
                                 prototypeMode,
                                 group,
-                                equalsIgnoringCase(extension, ".php"),
+                                php,
                                 defaultExpression,
                                 context,
                                 isCOrCppExtension(extension),

@@ -141,6 +141,32 @@ bool mayDeclare(Occurrence& o, const OccurrenceRules& rules) {
     return true;
 }
 
+// PHP's code in a ".php" file, given what its rules say: a variable's name is
+// written in its own case ("$dispatcher" is no use of "Dispatcher", whose
+// name as a class or function goes in any case); comments and strings hold
+// no definition; and the statement read whole confirms the rules, turns
+// them down (a parameter, "return $x;", "static::$x", "use function x;"),
+// or finds what they miss (interfaces, traits, enums, properties, constants).
+Verdict settlePhp(const OccurrenceRules& rules, Occurrence& o, bool accepted) {
+    if (o.column > 0 && o.text[static_cast<size_t>(o.column - 1)] == '$' &&
+        o.text.substr(static_cast<size_t>(o.column), o.word.size()) != o.word)
+        return Verdict::Rejected;
+    if (rules.prototypeMode != 0)
+        return accepted ? Verdict::Rule : Verdict::Rejected;
+    if (o.context.inCommentOrString(o.position()))
+        return Verdict::Rejected;
+    const StatementVerdict v = readStatement(o, CDialect::Php);
+    const bool local = v == StatementVerdict::Local;
+    const bool inSight = rules.startingFile && (rules.caretFunction == kAnyFunction ||
+                                                o.context.enclosingFunction(o.position()) ==
+                                                    rules.caretFunction);
+    if (v == StatementVerdict::Declares || (local && inSight))
+        return Verdict::Rule;
+    if (v == StatementVerdict::NoDefinition || v == StatementVerdict::Prototype || local)
+        return Verdict::Rejected;
+    return accepted ? Verdict::Rule : Verdict::Rejected;
+}
+
 // The checks on top of what the rules say of one occurrence: `head` and
 // `variable` are the classifiers' answers, `basic` the BASIC rules', and
 // `templates` asks the templates. The answer depends on these alone, not on
@@ -149,6 +175,8 @@ template <typename Templates>
 Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool variable, bool basic,
                Templates templates) {
     const bool cFamily = rules.group == LanguageGroup::CFamily;
+    if (rules.group == LanguageGroup::Markup && rules.php)
+        return settlePhp(rules, o, head || variable || basic || templates());
     if (!cFamily && rules.group != LanguageGroup::Python)
         return head || variable || basic || templates() ? Verdict::Rule : Verdict::Rejected;
     int commentOrString = -1;

@@ -27,6 +27,25 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // character literal, or to be passed over (a comment, a preprocessor line,
 // code the preprocessor leaves out).
 enum class ByteKind { Code, Literal, Passed };
+// PHP's styles within the markup lexer: the markup around the code is
+// passed over.
+ByteKind kindOfPhpStyle(int style) {
+    switch (style) {
+    case 118: // default
+    case 121: // keyword
+    case 122: // number
+    case 123: // variable
+    case 127: // operator
+        return ByteKind::Code;
+    case 104: // variable within a string
+    case 119: // string
+    case 120: // single-quoted string
+    case 126: // variable in a string
+        return ByteKind::Literal;
+    default:
+        return ByteKind::Passed;
+    }
+}
 ByteKind kindOfStyle(int style) {
     if (style & 0x40)
         return ByteKind::Passed;
@@ -67,11 +86,13 @@ using Tokens = std::vector<Token>;
 
 class Reader {
 public:
-    Reader(const Editor& editor) : editor_(editor), bytes_(editor.characterPointer()) {}
+    Reader(const Editor& editor, bool php)
+        : editor_(editor), bytes_(editor.characterPointer()), php_(php) {}
 
     ByteKind kindAt(long pos) const {
-        return kindOfStyle(
-            static_cast<int>(editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(pos))));
+        const int style =
+            static_cast<int>(editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+        return php_ ? kindOfPhpStyle(style) : kindOfStyle(style);
     }
     char at(long pos) const { return bytes_[pos]; }
 
@@ -117,6 +138,7 @@ public:
 private:
     const Editor& editor_;
     const char* bytes_;
+    bool php_;
 };
 
 bool oneOf(const Token& token, std::initializer_list<std::string_view> texts) {
@@ -131,7 +153,9 @@ bool isStatementKeyword(const Token& token) {
     return oneOf(token, {"return", "goto", "case", "throw", "delete", "else", "sizeof", "if",
                          "while", "for", "switch", "do", "co_return", "co_yield", "co_await",
                          "yield", "await", "typeof", "instanceof", "package", "import", "export",
-                         "default", "break", "continue", "assert", "new"});
+                         "default", "break", "continue", "assert", "new", "use", "echo",
+                         "print", "require", "require_once", "include", "include_once",
+                         "unset", "isset", "global", "namespace"});
 }
 
 // The index of the token after the group that opens at `open` ("(", "[" or
@@ -220,6 +244,8 @@ bool isTypeKeyword(const Token& t, CDialect dialect) {
         return oneOf(t, {"interface", "record"});
     if (dialect == CDialect::C)
         return t.is("namespace");
+    if (dialect == CDialect::Php)
+        return oneOf(t, {"interface", "trait"});
     return false;
 }
 
@@ -238,6 +264,8 @@ StatementVerdict typeHead(const Tokens& pre, const Tokens& post, CDialect dialec
         return StatementVerdict::Unsure;
     for (size_t i = k + 1; i < pre.size(); ++i) {
         const Token& t = pre[i];
+        if (oneOf(t, {"extends", "implements", "permits"}))
+            return StatementVerdict::NoDefinition; // a base of the type defined
         if (t.word() || t.is("::"))
             continue;
         if (t.is("[[")) {
@@ -331,11 +359,45 @@ bool withinParentheses(const Reader& reader, long at, long low) {
     return false;
 }
 
+// PHP: functions, constants, properties and the types; "::" before a name
+// reaches a member of a class.
+StatementVerdict phpStatement(Occurrence& o, const Tokens& pre, const Tokens& post) {
+    const long word = o.position();
+    const Token* last = pre.empty() ? nullptr : &pre.back();
+    if (last && (last->is("function") ||
+                 (last->is("&") && pre.size() >= 2 && pre[pre.size() - 2].is("function"))))
+        return StatementVerdict::Declares;
+    if (last && last->is("::"))
+        return StatementVerdict::NoDefinition;
+    if (last && last->is("const"))
+        return StatementVerdict::Declares;
+    if (last && last->is("$")) {
+        // A property: "public ?Foo $x = null;", "var $x;", "protected static
+        // array $x;" in a class's braces.
+        const bool modified = std::any_of(pre.begin(), pre.end(), [](const Token& t) {
+            return oneOf(t, {"public", "private", "protected", "var", "static", "readonly"});
+        });
+        const bool typed = std::all_of(pre.begin(), pre.end() - 1, [](const Token& t) {
+            return t.word() || oneOf(t, {"?", "|", "&"});
+        });
+        if (modified && typed && !post.empty() && oneOf(post[0], {";", "=", ","}))
+            return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
+                                                                     : StatementVerdict::Declares;
+        if (!pre.empty() && pre.size() == 1 && !post.empty() && post[0].is("="))
+            return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
+                                                                     : StatementVerdict::Unsure;
+        return StatementVerdict::NoDefinition;
+    }
+    return StatementVerdict::Unsure;
+}
+
 } // namespace
 
 CDialect cDialectOf(std::string_view extension) {
     if (equalsIgnoringCase(extension, ".java"))
         return CDialect::Java;
+    if (equalsIgnoringCase(extension, ".php"))
+        return CDialect::Php;
     for (std::string_view js : {".js", ".mjs", ".cjs"})
         if (equalsIgnoringCase(extension, js))
             return CDialect::JavaScript;
@@ -351,7 +413,7 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
     const long high = std::min(length, wordEnd + kReach);
     // Styles as far as the statement may reach.
     o.context.styleAt(high - 1);
-    const Reader reader(editor);
+    const Reader reader(editor, dialect == CDialect::Php);
     if (reader.kindAt(word) != ByteKind::Code)
         return StatementVerdict::Unsure; // a comment, a string, a preprocessor line
 
@@ -468,6 +530,9 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
     if (const StatementVerdict type = typeHead(pre, post, dialect); type != StatementVerdict::Unsure)
         return type;
 
+    if (dialect == CDialect::Php)
+        return phpStatement(o, pre, post);
+
     // JavaScript's own declarations.
     if (dialect == CDialect::JavaScript) {
         if (last && (last->is("function") || (last->is("*") && pre.size() >= 2 &&
@@ -578,6 +643,10 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             return StatementVerdict::Unsure;
         if (holdsKeyword(head, "extern"))
             return StatementVerdict::Prototype;
+        // "using name = type;" (after a template head too) names a type;
+        // "using ns::name;" names one declared elsewhere.
+        if (head.back().is("using") && post[0].is("="))
+            return StatementVerdict::Declares;
         if (head.front().is("using") || head.front().is("friend"))
             return StatementVerdict::NoDefinition;
         return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local

@@ -1,5 +1,5 @@
 // Whether one occurrence of a name in C-family code (C, C++, Java,
-// JavaScript) is the name a statement declares or defines. The line shapes
+// JavaScript) or PHP is the name a statement declares or defines. The line shapes
 // of the classifiers see one line; this reads the whole statement the name
 // stands in, as tokens, with comments, strings and preprocessor lines left
 // out by the lexer's styles: back to the ";", "{" or "}" that ends the one
@@ -13,10 +13,10 @@ namespace q32 {
 
 struct Occurrence;
 
-// The C-family languages, as far as their declarations differ.
-enum class CDialect { C, Java, JavaScript };
+// The languages, as far as their declarations differ.
+enum class CDialect { C, Java, JavaScript, Php };
 
-// The dialect a C-family file's extension names (C and C++ share one).
+// The dialect a file's extension names (C and C++ share one).
 CDialect cDialectOf(std::string_view extension);
 
 enum class StatementVerdict {

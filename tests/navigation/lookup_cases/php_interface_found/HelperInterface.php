@@ -1,0 +1,9 @@
+<?php
+
+/**
+ * Every HelperInterface has a name.
+ */
+interface HelperInterface
+{
+    public function getName();
+}

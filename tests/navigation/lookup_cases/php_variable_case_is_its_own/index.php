@@ -1,0 +1,4 @@
+<?php
+
+$dispatcher = new Dispatcher();
+$dispatcher->run();
