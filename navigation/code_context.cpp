@@ -170,35 +170,73 @@ void CodeContext::followDirective(const char* bytes, long at, long end) {
 }
 
 std::string CodeContext::headOf(long openBrace) const {
-    long line = editor_.lineFromPosition(openBrace);
-    std::string head = editor_.textRange(editor_.positionFromLine(line), openBrace);
-    // A brace on a line of its own: its head is on the lines above.
-    for (int above = 0; above < 4 && line > 0 &&
-                        std::all_of(head.begin(), head.end(), [](char c) { return isBlank(c); });
-         ++above) {
-        --line;
-        head = editor_.textRange(editor_.positionFromLine(line), editor_.lineEndPosition(line));
+    // Back to the end of the statement before, over as many lines as the
+    // head takes ("class X extends Y\n    implements Z {"); comments,
+    // strings, preprocessor lines and code left out by the preprocessor
+    // stand as one blank each.
+    const char* bytes = editor_.characterPointer();
+    std::string reversed;
+    for (long i = openBrace - 1; i >= std::max(0L, openBrace - kHeadReach); --i) {
+        const int style =
+            static_cast<int>(editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(i)));
+        const bool code = styles_ == StyleSet::Php
+                              ? !isPhpCommentOrString(style)
+                              : !(style & 0x40) && !isCCommentOrString(style) &&
+                                    (style & 0x3F) != kCPreprocessor;
+        if (!code) {
+            if (reversed.empty() || reversed.back() != ' ')
+                reversed += ' ';
+            continue;
+        }
+        const char c = bytes[i];
+        if (c == ';' || c == '{' || c == '}')
+            break;
+        reversed += c;
     }
-    return head;
+    return std::string(reversed.rbegin(), reversed.rend());
 }
 
 BlockKind CodeContext::blockKind(long openBrace) const {
+    if (const auto known = kinds_.find(openBrace); known != kinds_.end())
+        return known->second;
+    const BlockKind kind = blockKindOf(openBrace);
+    kinds_.emplace(openBrace, kind);
+    return kind;
+}
+
+namespace {
+
+// The head without a template's parameters before it, whose defaults
+// ("typename _Alloc = allocator<_Val>") are no initializer.
+std::string_view withoutTemplateHead(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || text.substr(first, 8) != "template")
+        return text;
+    int depth = 0;
+    for (size_t i = first + 8; i < text.size(); ++i) {
+        if (text[i] == '<')
+            ++depth;
+        else if (text[i] == '>' && --depth == 0)
+            return withoutTemplateHead(text.substr(i + 1));
+        else if (depth == 0 && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
+                 text[i] != '\r')
+            return text;
+    }
+    return text;
+}
+
+} // namespace
+
+BlockKind CodeContext::blockKindOf(long openBrace) const {
     const std::string head = headOf(openBrace);
-    const std::string_view text = head;
+    const std::string_view text = withoutTemplateHead(head);
     // A head ending in a parameter list or a condition opens a body, even a
     // function's that returns a struct; "=" an initializer, even of a struct.
     const size_t last = text.find_last_not_of(" \t\r\n");
     // "namespace std _GLIBCXX_VISIBILITY(default)": a macro's list ends the
     // head of a namespace too.
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos) {
-        const std::string_view from = text.substr(first);
-        for (std::string_view word : {"namespace", "inline namespace", "extern \"C"})
-            if (from.substr(0, word.size()) == word &&
-                (from.size() == word.size() || !isWordChar(from[word.size()]) ||
-                 word.back() == '"'))
-                return BlockKind::Scope;
-    }
+    if (holdsWord(text, "namespace"))
+        return BlockKind::Scope;
     if (last != std::string_view::npos && text[last] == ')')
         return BlockKind::Body;
     if (text.find('=') != std::string_view::npos)

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace q32 {
@@ -59,9 +60,10 @@ public:
     bool inPythonFunction(long line) const;
     static constexpr long kPythonReach = 5000;
 
-    // The text before an opening brace that tells its kind: the brace's line
-    // before it, or, when that is blank, the nearest line above that is not.
+    // The code before an opening brace that tells its kind: back to the end
+    // of the statement before it, at most kHeadReach bytes.
     std::string headOf(long openBrace) const;
+    static constexpr long kHeadReach = 2048;
 
 private:
     // Each branch of an #if ... #elif ... #else ... #endif starts from the
@@ -69,8 +71,11 @@ private:
     // one block; after the #endif the last branch's braces stand.
     void followDirective(const char* bytes, long at, long end);
 
+    BlockKind blockKindOf(long openBrace) const;
+
     const Editor& editor_;
     StyleSet styles_;
+    mutable std::unordered_map<long, BlockKind> kinds_; // by opening brace
     long scanned_ = 0; // braces are counted below this position
     std::vector<long> open_;
     std::vector<std::vector<long>> branches_; // per open #if: the braces open at it

@@ -7,6 +7,7 @@
 #include "support/line_text.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace q32 {
 
@@ -121,6 +122,25 @@ int findUpperCased(std::string_view text, std::string_view needle) {
     return it == text.end() ? -1 : static_cast<int>(it - text.begin());
 }
 
+// text[0, end) without the blanks at its ends.
+std::string_view trimmedBefore(std::string_view text, size_t end) {
+    std::string_view lead = text.substr(0, end);
+    while (!lead.empty() && (lead.front() == ' ' || lead.front() == '\t'))
+        lead.remove_prefix(1);
+    while (!lead.empty() && (lead.back() == ' ' || lead.back() == '\t'))
+        lead.remove_suffix(1);
+    return lead;
+}
+
+bool endsWithAnyWord(std::string_view text, std::initializer_list<std::string_view> words) {
+    for (std::string_view word : words)
+        if (text.size() >= word.size() && text.substr(text.size() - word.size()) == word &&
+            (text.size() == word.size() ||
+             !isWordByte(static_cast<unsigned char>(text[text.size() - word.size() - 1]))))
+            return true;
+    return false;
+}
+
 // Whether the statement around a C-family occurrence is worth reading for a
 // definition the line shapes missed: not a call in a function's body, where
 // no function is defined (C, C++, Java; JavaScript's functions nest), nor a
@@ -136,9 +156,30 @@ bool mayDeclare(Occurrence& o, const OccurrenceRules& rules) {
     size_t after = static_cast<size_t>(o.column) + o.word.size();
     while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
         ++after;
-    if (after < text.size() && text[after] == '(' && rules.dialect != CDialect::JavaScript)
-        return o.context.atDefinitionLevel(o.position());
+    if (after < text.size() && text[after] == '(') {
+        if (rules.dialect != CDialect::JavaScript)
+            return o.context.atDefinitionLevel(o.position());
+        // JavaScript's functions nest: a head there stands after "function"
+        // or a method's modifiers, or first on its line.
+        const std::string_view lead = trimmedBefore(text, before);
+        return lead.empty() || endsWithAnyWord(lead, {"function", "async", "static", "get", "set"}) ||
+               lead.back() == '*';
+    }
     return true;
+}
+
+// In a prototype search: a call statement, told from its line alone ("x;
+// foo(1);" or "{ foo(2);"), with nothing but blanks between the end of the
+// statement before it and the word.
+bool plainCallStatement(const Occurrence& o) {
+    const std::string_view text = o.text;
+    size_t before = static_cast<size_t>(o.column);
+    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+        --before;
+    if (before == 0)
+        return false;
+    const char c = text[before - 1];
+    return c == ';' || c == '{' || c == '}';
 }
 
 // PHP's code in a ".php" file, given what its rules say: a variable's name is
@@ -207,9 +248,15 @@ Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool vari
     // A line the classifiers take as a definition that its statement shows
     // to be a use or a declaration only.
     const auto statementDenies = [&] {
-        if (!cFamily || !definitions)
+        if (!cFamily)
             return false;
+        // A prototype is what the second search looks for; a call or a
+        // local declares nothing to it either.
+        if (!definitions && plainCallStatement(o))
+            return true;
         const StatementVerdict v = readWhole();
+        if (!definitions)
+            return v == StatementVerdict::NoDefinition || v == StatementVerdict::Local;
         return v == StatementVerdict::NoDefinition || v == StatementVerdict::Prototype ||
                (v == StatementVerdict::Local && !localInSight());
     };

@@ -14,8 +14,11 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// How far around the occurrence a statement is read.
+// How far around the occurrence a statement is read: so many bytes of code,
+// and back over comments (Java's and PHP's documentation comments run long)
+// at most so many bytes in all.
 constexpr long kReach = 4096;
+constexpr long kReachOverComments = 65536;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -200,6 +203,9 @@ bool declarationLike(const Tokens& pre) {
         if (t.kind == Token::Number)
             return false;
         if (oneOf(t, {"*", "&", "&&", "::", "~", "...", "]]", "]", "@", "?", ">", ","}))
+            continue;
+        // Java's qualified names: "TreeMap.Entry<K,V> name".
+        if (t.is(".") && i > 0 && pre[i - 1].word() && i + 1 < pre.size() && pre[i + 1].word())
             continue;
         if (t.is("[[") || t.is("<") || (t.is("[") && i + 1 < pre.size() && pre[i + 1].is("]"))) {
             size_t past = i + 1;
@@ -409,7 +415,7 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
     const long word = o.position();
     const long wordEnd = word + static_cast<long>(o.word.size());
     const long length = editor.length();
-    const long low = std::max(0L, word - kReach);
+    long low = std::max(0L, word - kReachOverComments);
     const long high = std::min(length, wordEnd + kReach);
     // Styles as far as the statement may reach.
     o.context.styleAt(high - 1);
@@ -421,9 +427,14 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
     long start = -1;
     long nestedAt = -1;
     int depth = 0;
+    long code = 0;
     for (long i = word - 1; i >= low; --i) {
         if (reader.kindAt(i) != ByteKind::Code)
             continue;
+        if (++code > kReach) {
+            low = i + 1;
+            break;
+        }
         const char c = reader.at(i);
         if (c == ')' || c == ']') {
             ++depth;

@@ -238,8 +238,8 @@ TEST_F(LookupViews, EscStopsTheColouringOfALargeDocument) {
 
 TEST_F(LookupViews, TenMegabytesOnOneLine) {
     // A minified file: one line of 10 MB holding the word 1.3 million times.
-    // F4 judges every occurrence there and none defines it; the prototype
-    // passes then take main.c's call statement, first in table order.
+    // F4 judges every occurrence there, in both passes, and none defines or
+    // declares it: a call statement is neither.
     std::string line;
     while (line.size() < 10u << 20)
         line += "foo(1); ";
@@ -252,20 +252,19 @@ TEST_F(LookupViews, TenMegabytesOnOneLine) {
     minified->editor()->addText(line);
     minified->editor()->setSavePoint();
     caretAt(main, 3, 5);
+    prompter.expectNotice();
     press(Qt::Key_F4);
-    EXPECT_EQ(active()->record(), main->record());
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(active(), main);
     EXPECT_EQ(caret(), std::make_pair(3L, 5L));
-    EXPECT_EQ(lookupRecord.prototypeMode, 1);
-    press(Qt::Key_Escape);
-    // In the line itself the first call is a prototype.
-    EXPECT_EQ(searchDocument(*minified->editor(), "foo", 1, ".js"), 0);
+    EXPECT_EQ(searchDocument(*minified->editor(), "foo", 1, ".js"), -1);
 
     // A word the line does not hold is not found.
     prompter.expectNotice();
     lookupRecord.setWord("bar");
     lookUpDefinition(0, 0);
     settle();
-    EXPECT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes().size(), 2u);
     EXPECT_EQ(active(), main);
 }
 
