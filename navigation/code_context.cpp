@@ -237,6 +237,15 @@ BlockKind CodeContext::blockKindOf(long openBrace) const {
     // head of a namespace too.
     if (holdsWord(text, "namespace"))
         return BlockKind::Scope;
+    // A script's module wrapper, "(function (root) {" or "!function () {",
+    // called where it stands: what it declares is the module's.
+    if (const size_t first = text.find_first_not_of(" \t\r\n"); first != std::string_view::npos &&
+        (text[first] == '(' || text[first] == '!')) {
+        std::string_view rest = text.substr(first + 1);
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t\r\n")));
+        if (rest.substr(0, 8) == "function" || rest.substr(0, 14) == "async function")
+            return BlockKind::Scope;
+    }
     if (last != std::string_view::npos && text[last] == ')')
         return BlockKind::Body;
     if (text.find('=') != std::string_view::npos)

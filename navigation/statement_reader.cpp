@@ -524,10 +524,24 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             (post[1].is("function") || post[1].is("async") || post[1].is("class") ||
              (post[1].is("(") && holdsKeyword(post, "=>"))))
             return StatementVerdict::Declares;
+        // "X.prototype.name = ...", "exports.name = ...": a member defined
+        // whatever its value.
+        if (dialect == CDialect::JavaScript && !post.empty() && post[0].is("=") &&
+            pre.size() >= 2 &&
+            (pre[pre.size() - 2].is("prototype") ||
+             (pre.size() == 2 && pre[0].is("exports")) ||
+             (pre.size() == 4 && pre[0].is("module") && pre[2].is("exports"))))
+            return StatementVerdict::Declares;
         return StatementVerdict::NoDefinition;
     }
     if (last && last->is("new"))
         return StatementVerdict::NoDefinition;
+    // A named function expression, wherever it stands ("return function
+    // name(", "x = function name(").
+    if (dialect == CDialect::JavaScript && last &&
+        (last->is("function") ||
+         (last->is("*") && pre.size() >= 2 && pre[pre.size() - 2].is("function"))))
+        return StatementVerdict::Declares;
     if (!pre.empty() && isStatementKeyword(pre.front()) &&
         !(dialect == CDialect::JavaScript && pre.front().is("export")) &&
         !(pre.front().is("default") && dialect == CDialect::JavaScript))
@@ -549,9 +563,17 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
         if (last && (last->is("function") || (last->is("*") && pre.size() >= 2 &&
                                               pre[pre.size() - 2].is("function"))))
             return StatementVerdict::Declares;
-        if (last && oneOf(*last, {"var", "let", "const"}))
+        const auto variable = [&] {
             return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
                                                                      : StatementVerdict::Declares;
+        };
+        if (last && oneOf(*last, {"var", "let", "const"}))
+            return variable();
+        // Later names of one "var a = 1, b = 2, c;": after a comma outside
+        // every group.
+        if (last && last->is(",") && !pre.empty() && oneOf(pre.front(), {"var", "let", "const"}) &&
+            !post.empty() && oneOf(post[0], {"=", ",", ";"}))
+            return variable();
         if (!post.empty() && post[0].is("=") && post.size() >= 2 &&
             (post[1].is("function") || post[1].is("class") ||
              (post[1].is("async") && post.size() >= 3 && post[2].is("function"))))
@@ -569,6 +591,23 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
                            : StatementVerdict::Declares;
             return StatementVerdict::NoDefinition;
         }
+        // An object's member: "name: function (", "name: (a) => ...".
+        if (!post.empty() && post[0].is(":") && (pre.empty() || last->is(",")) &&
+            post.size() >= 2 &&
+            (post[1].is("function") || (post[1].is("async") && post.size() >= 3) ||
+             (post[1].is("(") && holdsKeyword(post, "=>"))) &&
+            o.context.innermostBlock(word) == BlockKind::Initializer)
+            return StatementVerdict::Declares;
+        // A class's field: "name = 1;", "static name;".
+        if (!post.empty() && oneOf(post[0], {"=", ";"}) &&
+            std::all_of(pre.begin(), pre.end(), [](const Token& t) { return t.is("static"); }) &&
+            o.context.innermostBlock(word) == BlockKind::Scope && o.context.enclosingFunction(word) < 0 &&
+            !o.context.openBracesAt(word).empty())
+            return StatementVerdict::Declares;
+        // What the line shapes take for a variable but declares none: a value
+        // in an object ("charset: charset,"), an assignment, an argument.
+        if (!post.empty() && oneOf(post[0], {"=", ",", ";", "[", ")", "}"}))
+            return StatementVerdict::NoDefinition;
         return StatementVerdict::Unsure;
     }
 

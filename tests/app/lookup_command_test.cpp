@@ -81,11 +81,9 @@ TEST_F(LookupCommand, AllPrintsEveryDefinitionInTheOrderF4StepsThroughThem) {
     EXPECT_EQ(out.str(), expected);
     EXPECT_EQ(run("poll_events", false, paths), kLookupFound);
     EXPECT_EQ(out.str(), expected.substr(0, expected.find('\n') + 1));
-    // Prototypes: the header's first, then the rest, where a call statement
-    // passes for one.
+    // Prototypes: the header's; a call statement is none.
     EXPECT_EQ(run("poll_events", true, {main, h}, true), kLookupFound);
-    EXPECT_EQ(out.str(),
-              h + ":2:5: int poll_events(int t);\n" + main + ":3:5:     poll_events(0);\n");
+    EXPECT_EQ(out.str(), h + ":2:5: int poll_events(int t);\n");
     EXPECT_EQ(run("nowhere", false, paths, true), kLookupNotFound);
     EXPECT_EQ(out.str(), "");
 }

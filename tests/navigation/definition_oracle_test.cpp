@@ -258,24 +258,24 @@ struct CodeBase {
 // Today's floors, which each code base's figures must not fall below: the
 // first place right, then --all's recall and precision. Where the lookup
 // already reaches the targets the floor is the target; elsewhere it is what
-// the lookup measured less about a point, well below the targets, so that a
+// the lookup measured less about a point, so that a
 // regression shows; those are raised as the lookup improves.
 struct Floors {
     double right, recall, precision;
 };
 const std::map<std::string, Floors> kFloors = {
     {"GlibcC", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
-    {"LinuxKernelC", {0.96, kTargetRecall, 0.85}},
-    {"BinutilsC", {0.96, kTargetRecall, kTargetPrecision}},
-    {"LibstdcxxCpp", {0.38, 0.35, 0.09}},
-    {"GdbCpp", {0.86, 0.92, 0.48}},
-    {"JavaUtil", {0.80, 0.73, 0.74}},
-    {"JavaUtilConcurrent", {0.79, 0.71, 0.73}},
-    {"ExpressJs", {0.66, 0.60, 0.64}},
-    {"AxiosJs", {0.69, 0.70, 0.66}},
-    {"MomentJs", {0.71, 0.74, 0.81}},
-    {"SymfonyConsolePhp", {0.91, kTargetRecall, 0.70}},
-    {"SymfonyKernelPhp", {0.88, 0.94, 0.61}},
+    {"LinuxKernelC", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
+    {"BinutilsC", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
+    {"LibstdcxxCpp", {0.93, 0.85, 0.88}},
+    {"GdbCpp", {0.98, kTargetRecall, kTargetPrecision}},
+    {"JavaUtil", {0.96, kTargetRecall, kTargetPrecision}},
+    {"JavaUtilConcurrent", {0.96, kTargetRecall, kTargetPrecision}},
+    {"ExpressJs", {0.82, 0.78, 0.91}},
+    {"AxiosJs", {0.87, 0.85, 0.92}},
+    {"MomentJs", {0.90, 0.86, kTargetPrecision}},
+    {"SymfonyConsolePhp", {0.97, kTargetRecall, kTargetPrecision}},
+    {"SymfonyKernelPhp", {0.94, kTargetRecall, 0.93}},
     {"StdlibPython", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
     {"MoreStdlibPython", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
 };
