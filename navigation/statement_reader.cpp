@@ -161,11 +161,11 @@ bool isStatementKeyword(const Token& token) {
                          "unset", "isset", "global", "namespace"});
 }
 
-// The index of the token after the group that opens at `open` ("(", "[" or
+// The index of the token after the group that opens at `open` ("(", "[", "{" or
 // "<"), or past tokens.size() when it does not close.
 size_t pastGroup(const Tokens& tokens, size_t open) {
     const std::string_view opening = tokens[open].text;
-    const std::string_view closing = opening == "(" ? ")" : opening == "[" ? "]" : ">";
+    const std::string_view closing = opening == "(" ? ")" : opening == "[" ? "]" : opening == "{" ? "}" : ">";
     int depth = 0;
     for (size_t i = open; i < tokens.size(); ++i) {
         if (tokens[i].kind == Token::Literal)
@@ -300,8 +300,19 @@ StatementVerdict typeHead(const Tokens& pre, const Tokens& post, CDialect dialec
     if (next.is("{") || next.is(":") || oneOf(next, {"final", "extends", "implements", "permits",
                                                      "sealed"}))
         return StatementVerdict::Declares;
-    if (next.is("<"))
-        return dialect == CDialect::C ? StatementVerdict::Unsure : StatementVerdict::Declares;
+    if (next.is("<")) {
+        if (dialect != CDialect::C)
+            return StatementVerdict::Declares; // "class E<T> {"
+        // A specialisation: "struct hash<bool> {", "struct X<T, false> : Y {".
+        const size_t past = pastGroup(post, 0);
+        if (past >= post.size())
+            return StatementVerdict::Unsure;
+        if (post[past].is("{") || post[past].is(":") || post[past].is("final"))
+            return StatementVerdict::Declares;
+        if (post[past].is(";") && k + 1 == pre.size())
+            return StatementVerdict::Prototype;
+        return StatementVerdict::Unsure;
+    }
     if (next.is("(") && dialect == CDialect::Java && pre[k].is("record"))
         return StatementVerdict::Declares;
     // Right after the keyword: a forward declaration, or the type of another
@@ -345,6 +356,22 @@ HeadEnd headEnd(const Tokens& post, size_t from, CDialect dialect) {
         return HeadEnd::Other;
     }
     return HeadEnd::Other;
+}
+
+// The brace that the one at `close` closes, or -1 when it is not within
+// reach.
+long openingBrace(const Reader& reader, long close, long low) {
+    int depth = 0;
+    for (long i = close; i >= low; --i) {
+        if (reader.kindAt(i) != ByteKind::Code)
+            continue;
+        const char c = reader.at(i);
+        if (c == '}')
+            ++depth;
+        else if (c == '{' && --depth == 0)
+            return i;
+    }
+    return -1;
 }
 
 // Whether the parenthesis at `at` stands within another pair: a parameter
@@ -444,7 +471,16 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
                 break;
             }
             --depth;
-        } else if (depth == 0 && (c == ';' || c == '{' || c == '}')) {
+        } else if (depth == 0 && c == '}') {
+            // The braces of an initializer are a value within the statement
+            // ("var a = {}, b;"); others end the statement before.
+            const long open = openingBrace(reader, i, low);
+            if (open < 0 || o.context.blockKind(open) != BlockKind::Initializer) {
+                start = i + 1;
+                break;
+            }
+            i = open;
+        } else if (depth == 0 && (c == ';' || c == '{')) {
             start = i + 1;
             break;
         }
@@ -571,7 +607,9 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             return variable();
         // Later names of one "var a = 1, b = 2, c;": after a comma outside
         // every group.
-        if (last && last->is(",") && !pre.empty() && oneOf(pre.front(), {"var", "let", "const"}) &&
+        const size_t lead = !pre.empty() && pre.front().is("export") ? 1 : 0;
+        if (last && last->is(",") && pre.size() > lead &&
+            oneOf(pre[lead], {"var", "let", "const"}) &&
             !post.empty() && oneOf(post[0], {"=", ",", ";"}))
             return variable();
         if (!post.empty() && post[0].is("=") && post.size() >= 2 &&
@@ -665,7 +703,7 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
                 ++angle;
             else if (pre[i].is(">"))
                 --angle;
-            else if (pre[i].is("(") || pre[i].is("[")) {
+            else if (pre[i].is("(") || pre[i].is("[") || pre[i].is("{")) {
                 const size_t past = pastGroup(pre, i);
                 if (past > pre.size())
                     return StatementVerdict::Unsure;

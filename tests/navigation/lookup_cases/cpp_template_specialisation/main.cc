@@ -1,0 +1,3 @@
+#include "hash.hh"
+
+std::size_t h = hasher<bool>()(true);

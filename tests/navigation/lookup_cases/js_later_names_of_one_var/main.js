@@ -1,0 +1,3 @@
+import { MONTH } from "./constants";
+
+export function month(m) { return m.get(MONTH); }
