@@ -189,9 +189,15 @@ bool plainCallStatement(const Occurrence& o) {
 // them down (a parameter, "return $x;", "static::$x", "use function x;"),
 // or finds what they miss (interfaces, traits, enums, properties, constants).
 Verdict settlePhp(const OccurrenceRules& rules, Occurrence& o, bool accepted) {
-    if (o.column > 0 && o.text[static_cast<size_t>(o.column - 1)] == '$' &&
-        o.text.substr(static_cast<size_t>(o.column), o.word.size()) != o.word)
-        return Verdict::Rejected;
+    // Only the names of functions and of classes (interfaces, traits, enums)
+    // go in any case; one written in another case than the word looked up
+    // counts after those in its own.
+    const bool caseDiffers = o.text.substr(static_cast<size_t>(o.column), o.word.size()) != o.word;
+    if (caseDiffers) {
+        const std::string_view lead = trimmedBefore(o.text, static_cast<size_t>(o.column));
+        if (!endsWithAnyWord(lead, {"function", "class", "interface", "trait", "enum"}))
+            return Verdict::Rejected;
+    }
     if (rules.prototypeMode != 0)
         return accepted ? Verdict::Rule : Verdict::Rejected;
     if (o.context.inCommentOrString(o.position()))
@@ -201,11 +207,12 @@ Verdict settlePhp(const OccurrenceRules& rules, Occurrence& o, bool accepted) {
     const bool inSight = rules.startingFile && (rules.caretFunction == kAnyFunction ||
                                                 o.context.enclosingFunction(o.position()) ==
                                                     rules.caretFunction);
+    const Verdict found = caseDiffers ? Verdict::Shape : Verdict::Rule;
     if (v == StatementVerdict::Declares || (local && inSight))
-        return Verdict::Rule;
+        return found;
     if (v == StatementVerdict::NoDefinition || v == StatementVerdict::Prototype || local)
         return Verdict::Rejected;
-    return accepted ? Verdict::Rule : Verdict::Rejected;
+    return accepted ? found : Verdict::Rejected;
 }
 
 // The checks on top of what the rules say of one occurrence: `head` and

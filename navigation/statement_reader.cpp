@@ -98,6 +98,9 @@ public:
         return php_ ? kindOfPhpStyle(style) : kindOfStyle(style);
     }
     char at(long pos) const { return bytes_[pos]; }
+    std::string_view text(long from, long to) const {
+        return std::string_view(bytes_ + from, static_cast<size_t>(to - from));
+    }
 
     // The tokens of [from, to): words, numbers, literals (one token for a
     // run of literal bytes) and punctuation, "::", "->", "=>", "&&", "...",
@@ -416,9 +419,12 @@ StatementVerdict phpStatement(Occurrence& o, const Tokens& pre, const Tokens& po
         if (modified && typed && !post.empty() && oneOf(post[0], {";", "=", ","}))
             return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
                                                                      : StatementVerdict::Declares;
-        if (!pre.empty() && pre.size() == 1 && !post.empty() && post[0].is("="))
+        // "$x = ..." where a script's statements stand (a template's
+        // variables), or a function's local.
+        if (pre.size() == 1 && !post.empty() && post[0].is("="))
             return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
-                                                                     : StatementVerdict::Unsure;
+                   : o.context.openBracesAt(word).empty()           ? StatementVerdict::Declares
+                                                                    : StatementVerdict::Unsure;
         return StatementVerdict::NoDefinition;
     }
     return StatementVerdict::Unsure;
@@ -522,8 +528,21 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             (inner.back().is("function") ||
              (inner.size() >= 2 && inner.back().is("*") && inner[inner.size() - 2].is("function"))))
             return StatementVerdict::Declares;
-        if (reader.at(nestedAt) != '(')
-            return StatementVerdict::Unsure;
+        if (reader.at(nestedAt) != '(') {
+            // Within brackets: an index, or an array's values; but the names
+            // of a destructuring declaration ("const [a, b] =", "auto [x, y]").
+            long before = nestedAt - 1;
+            while (before >= low && reader.kindAt(before) == ByteKind::Code &&
+                   (reader.at(before) == ' ' || reader.at(before) == '\t'))
+                --before;
+            long wordStart = before;
+            while (wordStart >= low && isWordChar(reader.at(wordStart)))
+                --wordStart;
+            const std::string_view keyword = reader.text(wordStart + 1, before + 1);
+            if (keyword == "var" || keyword == "let" || keyword == "const" || keyword == "auto")
+                return StatementVerdict::Unsure;
+            return StatementVerdict::NoDefinition;
+        }
         // "(*name)(", "(CALL *name)[", "(Class::*name)(", its list on this
         // line or the next.
         if (!inner.empty() && inner.back().is("*") && post.size() >= 2 && post[0].is(")") &&

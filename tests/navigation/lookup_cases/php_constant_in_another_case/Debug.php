@@ -1,0 +1,6 @@
+<?php
+
+class Debug
+{
+    public static function enable() {}
+}
