@@ -225,6 +225,21 @@ std::string_view withoutTemplateHead(std::string_view text) {
     return text;
 }
 
+// Whether text holds "=" outside parentheses (an annotation's arguments,
+// "@Deprecated(since=\"9\")", are no initializer).
+bool holdsAssignment(std::string_view text) {
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            depth = std::max(0, depth - 1);
+        else if (c == '=' && depth == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 BlockKind CodeContext::blockKindOf(long openBrace) const {
@@ -248,7 +263,7 @@ BlockKind CodeContext::blockKindOf(long openBrace) const {
     }
     if (last != std::string_view::npos && text[last] == ')')
         return BlockKind::Body;
-    if (text.find('=') != std::string_view::npos)
+    if (holdsAssignment(text))
         return BlockKind::Initializer;
     if (holdsWord(text, "enum"))
         return BlockKind::Enumeration;

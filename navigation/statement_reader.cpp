@@ -294,9 +294,17 @@ StatementVerdict typeHead(const Tokens& pre, const Tokens& post, CDialect dialec
     // Before the keyword: specifiers, annotations, a template head.
     if (k > 0 && isStatementKeyword(pre.front()) && !pre.front().is("export"))
         return StatementVerdict::NoDefinition;
-    if (std::any_of(pre.begin(), pre.begin() + static_cast<long>(k),
-                    [](const Token& t) { return t.is("friend") || t.is("="); }))
-        return StatementVerdict::NoDefinition;
+    // Before the keyword: "friend", or an assignment ("x = class {"), but
+    // not the arguments of an annotation ("@Deprecated(since=\"9\")").
+    int depth = 0;
+    for (size_t i = 0; i < k; ++i) {
+        if (pre[i].is("("))
+            ++depth;
+        else if (pre[i].is(")"))
+            depth = std::max(0, depth - 1);
+        else if (pre[i].is("friend") || (pre[i].is("=") && depth == 0))
+            return StatementVerdict::NoDefinition;
+    }
     if (post.empty())
         return StatementVerdict::Unsure;
     const Token& next = post.front();

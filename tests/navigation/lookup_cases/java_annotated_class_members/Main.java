@@ -1,0 +1,3 @@
+class Main {
+    int f(Observable o) { return o.countObservers(); }
+}
