@@ -589,11 +589,14 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             return StatementVerdict::Declares;
         // "X.prototype.name = ...", "exports.name = ...": a member defined
         // whatever its value.
+        // An export of a name defined elsewhere ("exports.save = save;")
+        // defines nothing.
+        const bool exports = (pre.size() == 2 && pre[0].is("exports")) ||
+                             (pre.size() == 4 && pre[0].is("module") && pre[2].is("exports"));
+        const bool alias = post.size() >= 2 && post[1].word() &&
+                           (post.size() == 2 || post[2].is(";") || post[2].is("}"));
         if (dialect == CDialect::JavaScript && !post.empty() && post[0].is("=") &&
-            pre.size() >= 2 &&
-            (pre[pre.size() - 2].is("prototype") ||
-             (pre.size() == 2 && pre[0].is("exports")) ||
-             (pre.size() == 4 && pre[0].is("module") && pre[2].is("exports"))))
+            pre.size() >= 2 && (pre[pre.size() - 2].is("prototype") || (exports && !alias)))
             return StatementVerdict::Declares;
         return StatementVerdict::NoDefinition;
     }

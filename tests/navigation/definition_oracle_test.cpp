@@ -271,7 +271,7 @@ const std::map<std::string, Floors> kFloors = {
     {"GdbCpp", {0.98, kTargetRecall, kTargetPrecision}},
     {"JavaUtil", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
     {"JavaUtilConcurrent", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
-    {"ExpressJs", {0.82, 0.78, 0.91}},
+    {"ExpressJs", {0.83, 0.78, 0.94}},
     {"AxiosJs", {0.88, 0.85, 0.94}},
     {"MomentJs", {0.94, 0.89, kTargetPrecision}},
     {"SymfonyConsolePhp", {kTargetRightRate, kTargetRecall, kTargetPrecision}},
