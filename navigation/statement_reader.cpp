@@ -469,6 +469,7 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
     long nestedAt = -1;
     int depth = 0;
     long code = 0;
+    char next = 0; // the code character after the one at i, blanks passed
     for (long i = word - 1; i >= low; --i) {
         if (reader.kindAt(i) != ByteKind::Code)
             continue;
@@ -477,6 +478,9 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             break;
         }
         const char c = reader.at(i);
+        const char after = next;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            next = c;
         if (c == ')' || c == ']') {
             ++depth;
         } else if (c == '(' || c == '[') {
@@ -487,8 +491,9 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             --depth;
         } else if (depth == 0 && c == '}') {
             // The braces of an initializer are a value within the statement
-            // ("var a = {}, b;"); others end the statement before.
-            const long open = openingBrace(reader, i, low);
+            // ("var a = {}, b;"); others end the statement before. Only one
+            // followed by a comma is looked at more closely.
+            const long open = after == ',' ? openingBrace(reader, i, low) : -1;
             if (open < 0 || o.context.blockKind(open) != BlockKind::Initializer) {
                 start = i + 1;
                 break;
