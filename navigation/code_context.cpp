@@ -96,7 +96,8 @@ bool holdsWord(std::string_view text, std::string_view word) {
 CodeContext::CodeContext(const Editor& editor, bool cFamily)
     : editor_(editor), styles_(cFamily ? StyleSet::CFamily : StyleSet::Python) {}
 
-CodeContext::CodeContext(const Editor& editor, StyleSet styles) : editor_(editor), styles_(styles) {}
+CodeContext::CodeContext(const Editor& editor, StyleSet styles)
+    : editor_(editor), styles_(styles) {}
 
 int CodeContext::styleAt(long pos) const {
     return editor_.colouredStyleAt(pos);
@@ -267,7 +268,8 @@ BlockKind CodeContext::blockKindOf(long openBrace) const {
         return BlockKind::Initializer;
     if (holdsWord(text, "enum"))
         return BlockKind::Enumeration;
-    for (std::string_view word : {"namespace", "extern", "class", "struct", "union", "interface", "trait"})
+    for (std::string_view word :
+         {"namespace", "extern", "class", "struct", "union", "interface", "trait"})
         if (holdsWord(text, word))
             return BlockKind::Scope;
     return BlockKind::Body;

@@ -91,8 +91,9 @@ public:
     // the active file first, then files with an extension other than a
     // header's (.h, .hh, .hpp, ...) or .inc, then the rest. Prototypes:
     // headers and .inc files first, then the rest. A file's extension is
-    // its language's (a script named by its "#!" line has one). Without `all` the walk stops at the first document in which the
-    // rules accept an occurrence.
+    // its language's (a script named by its "#!" line has one). Without
+    // `all` the walk stops at the first document in which the rules accept
+    // an occurrence.
     void walk() {
         clearSearchedMarks();
         if (record_.prototypeMode == 0) {

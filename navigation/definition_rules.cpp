@@ -162,8 +162,8 @@ bool mayDeclare(Occurrence& o, const OccurrenceRules& rules) {
         // JavaScript's functions nest: a head there stands after "function"
         // or a method's modifiers, or first on its line.
         const std::string_view lead = trimmedBefore(text, before);
-        return lead.empty() || endsWithAnyWord(lead, {"function", "async", "static", "get", "set"}) ||
-               lead.back() == '*';
+        return lead.empty() || lead.back() == '*' ||
+               endsWithAnyWord(lead, {"function", "async", "static", "get", "set"});
     }
     return true;
 }

@@ -168,7 +168,10 @@ bool isStatementKeyword(const Token& token) {
 // "<"), or past tokens.size() when it does not close.
 size_t pastGroup(const Tokens& tokens, size_t open) {
     const std::string_view opening = tokens[open].text;
-    const std::string_view closing = opening == "(" ? ")" : opening == "[" ? "]" : opening == "{" ? "}" : ">";
+    const std::string_view closing = opening == "("   ? ")"
+                                     : opening == "[" ? "]"
+                                     : opening == "{" ? "}"
+                                                      : ">";
     int depth = 0;
     for (size_t i = open; i < tokens.size(); ++i) {
         if (tokens[i].kind == Token::Literal)
@@ -623,7 +626,8 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
         if (pre[i].is(":") && pre[i - 1].is(")") && dialect == CDialect::C)
             return StatementVerdict::NoDefinition;
 
-    if (const StatementVerdict type = typeHead(pre, post, dialect); type != StatementVerdict::Unsure)
+    if (const StatementVerdict type = typeHead(pre, post, dialect);
+        type != StatementVerdict::Unsure)
         return type;
 
     if (dialect == CDialect::Php)
@@ -674,7 +678,8 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
         // A class's field: "name = 1;", "static name;".
         if (!post.empty() && oneOf(post[0], {"=", ";"}) &&
             std::all_of(pre.begin(), pre.end(), [](const Token& t) { return t.is("static"); }) &&
-            o.context.innermostBlock(word) == BlockKind::Scope && o.context.enclosingFunction(word) < 0 &&
+            o.context.innermostBlock(word) == BlockKind::Scope &&
+            o.context.enclosingFunction(word) < 0 &&
             !o.context.openBracesAt(word).empty())
             return StatementVerdict::Declares;
         // What the line shapes take for a variable but declares none: a value
