@@ -60,21 +60,7 @@ bool isPythonCommentOrString(int style) {
     }
 }
 
-// PHP's within the markup lexer; what stands outside "<?php ... ?>" counts
-// as a string too.
 constexpr int kPhpOperator = 127;
-bool isPhpCommentOrString(int style) {
-    switch (style) {
-    case 118: // default
-    case 121: // keyword
-    case 122: // number
-    case 123: // variable
-    case 127: // operator
-        return false;
-    default:
-        return true;
-    }
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -92,6 +78,19 @@ bool holdsWord(std::string_view text, std::string_view word) {
 }
 
 } // namespace
+
+bool isPhpCodeStyle(int style) {
+    switch (style) {
+    case 118: // default
+    case 121: // keyword
+    case 122: // number
+    case 123: // variable
+    case kPhpOperator:
+        return true;
+    default:
+        return false;
+    }
+}
 
 CodeContext::CodeContext(const Editor& editor, bool cFamily)
     : editor_(editor), styles_(cFamily ? StyleSet::CFamily : StyleSet::Python) {}
@@ -111,7 +110,7 @@ bool CodeContext::inCommentOrString(long pos) const {
     case StyleSet::Python:
         return isPythonCommentOrString(style);
     case StyleSet::Php:
-        return isPhpCommentOrString(style);
+        return !isPhpCodeStyle(style);
     }
     return false;
 }
@@ -181,7 +180,7 @@ std::string CodeContext::headOf(long openBrace) const {
         const int style =
             static_cast<int>(editor_.send(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(i)));
         const bool code = styles_ == StyleSet::Php
-                              ? !isPhpCommentOrString(style)
+                              ? isPhpCodeStyle(style)
                               : !(style & 0x40) && !isCCommentOrString(style) &&
                                     (style & 0x3F) != kCPreprocessor;
         if (!code) {

@@ -26,6 +26,10 @@ enum class BlockKind {
 // Whose styles a document's lexer gives.
 enum class StyleSet { CFamily, Python, Php };
 
+// Whether a style of the markup lexer is PHP's code (not its comments or
+// strings, nor the markup around "<?php ... ?>").
+bool isPhpCodeStyle(int style);
+
 class CodeContext {
 public:
     // `cFamily` chooses the C-family lexer's styles, else Python's.

@@ -182,6 +182,14 @@ bool plainCallStatement(const Occurrence& o) {
     return c == ';' || c == '{' || c == '}';
 }
 
+// A function's local variable is a definition only where it is in sight: in
+// the file the lookup starts from, in the function the caret is in.
+bool localInSight(const OccurrenceRules& rules, Occurrence& o) {
+    return rules.startingFile &&
+           (rules.caretFunction == kAnyFunction ||
+            o.context.enclosingFunction(o.position()) == rules.caretFunction);
+}
+
 // PHP's code in a ".php" file, given what its rules say: a variable's name is
 // written in its own case ("$dispatcher" is no use of "Dispatcher", whose
 // name as a class or function goes in any case); comments and strings hold
@@ -204,9 +212,7 @@ Verdict settlePhp(const OccurrenceRules& rules, Occurrence& o, bool accepted) {
         return Verdict::Rejected;
     const StatementVerdict v = readStatement(o, CDialect::Php);
     const bool local = v == StatementVerdict::Local;
-    const bool inSight = rules.startingFile && (rules.caretFunction == kAnyFunction ||
-                                                o.context.enclosingFunction(o.position()) ==
-                                                    rules.caretFunction);
+    const bool inSight = localInSight(rules, o);
     const Verdict found = caseDiffers ? Verdict::Shape : Verdict::Rule;
     if (v == StatementVerdict::Declares || (local && inSight))
         return found;
@@ -245,13 +251,6 @@ Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool vari
         }
         return statement;
     };
-    // A function's local variable is a definition only where it is in sight:
-    // in the file the lookup starts from, in the function the caret is in.
-    const auto localInSight = [&] {
-        return rules.startingFile && (rules.caretFunction == kAnyFunction ||
-                                      o.context.enclosingFunction(o.position()) ==
-                                          rules.caretFunction);
-    };
     // A line the classifiers take as a definition that its statement shows
     // to be a use or a declaration only.
     const auto statementDenies = [&] {
@@ -265,13 +264,14 @@ Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool vari
         if (!definitions)
             return v == StatementVerdict::NoDefinition || v == StatementVerdict::Local;
         return v == StatementVerdict::NoDefinition || v == StatementVerdict::Prototype ||
-               (v == StatementVerdict::Local && !localInSight());
+               (v == StatementVerdict::Local && !localInSight(rules, o));
     };
     if (head && !(definitions && headIsNoDefinition(o, rules.cOrCpp)) && !inCommentOrString() &&
         !statementDenies())
         return Verdict::Rule;
     const auto localElsewhere = [&] {
-        return rules.cOrCpp && !o.context.atDefinitionLevel(o.position()) && !localInSight();
+        return rules.cOrCpp && !o.context.atDefinitionLevel(o.position()) &&
+               !localInSight(rules, o);
     };
     if (variable && !(definitions && (variableIsNoDefinition(o) || localElsewhere())) &&
         !inCommentOrString() && !statementDenies())
@@ -285,7 +285,7 @@ Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool vari
     if (cFamily && definitions && mayDeclare(o, rules) && !inCommentOrString()) {
         const StatementVerdict v = readWhole();
         if (v == StatementVerdict::Declares ||
-            (v == StatementVerdict::Local && localInSight()))
+            (v == StatementVerdict::Local && localInSight(rules, o)))
             return Verdict::Rule;
         if (v == StatementVerdict::NoDefinition)
             return Verdict::Rejected;

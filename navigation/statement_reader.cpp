@@ -33,13 +33,9 @@ enum class ByteKind { Code, Literal, Passed };
 // PHP's styles within the markup lexer: the markup around the code is
 // passed over.
 ByteKind kindOfPhpStyle(int style) {
-    switch (style) {
-    case 118: // default
-    case 121: // keyword
-    case 122: // number
-    case 123: // variable
-    case 127: // operator
+    if (isPhpCodeStyle(style))
         return ByteKind::Code;
+    switch (style) {
     case 104: // variable within a string
     case 119: // string
     case 120: // single-quoted string
@@ -187,7 +183,7 @@ size_t pastGroup(const Tokens& tokens, size_t open) {
 }
 
 // Whether the tokens before a name, from a statement's start, can be the
-// specifiers and type of a declaration of it: words, "::", "*", "&", template
+// qualifiers and type of a declaration of it: words, "::", "*", "&", template
 // and array brackets, annotations and attribute groups; no operator, no
 // assignment, no member access, no statement keyword first.
 bool declarationLike(const Tokens& pre) {
@@ -294,7 +290,7 @@ StatementVerdict typeHead(const Tokens& pre, const Tokens& post, CDialect dialec
         }
         return StatementVerdict::Unsure;
     }
-    // Before the keyword: specifiers, annotations, a template head.
+    // Before the keyword: qualifiers, annotations, a template head.
     if (k > 0 && isStatementKeyword(pre.front()) && !pre.front().is("export"))
         return StatementVerdict::NoDefinition;
     // Before the keyword: "friend", or an assignment ("x = class {"), but
@@ -317,7 +313,8 @@ StatementVerdict typeHead(const Tokens& pre, const Tokens& post, CDialect dialec
     if (next.is("<")) {
         if (dialect != CDialect::C)
             return StatementVerdict::Declares; // "class E<T> {"
-        // A specialisation: "struct hash<bool> {", "struct X<T, false> : Y {".
+        // The template's definition for some arguments: "struct hash<bool> {",
+        // "struct X<T, false> : Y {".
         const size_t past = pastGroup(post, 0);
         if (past >= post.size())
             return StatementVerdict::Unsure;
@@ -406,6 +403,13 @@ bool withinParentheses(const Reader& reader, long at, long low) {
     return false;
 }
 
+// A variable (or a pointer, a property) declared at the occurrence: a
+// function's local when it stands in a body.
+StatementVerdict variableAt(Occurrence& o) {
+    return o.context.innermostBlock(o.position()) == BlockKind::Body ? StatementVerdict::Local
+                                                                      : StatementVerdict::Declares;
+}
+
 // PHP: functions, constants, properties and the types; "::" before a name
 // reaches a member of a class.
 StatementVerdict phpStatement(Occurrence& o, const Tokens& pre, const Tokens& post) {
@@ -428,14 +432,14 @@ StatementVerdict phpStatement(Occurrence& o, const Tokens& pre, const Tokens& po
             return t.word() || oneOf(t, {"?", "|", "&"});
         });
         if (modified && typed && !post.empty() && oneOf(post[0], {";", "=", ","}))
-            return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
-                                                                     : StatementVerdict::Declares;
+            return variableAt(o);
         // "$x = ..." where a script's statements stand (a template's
         // variables), or a function's local.
         if (pre.size() == 1 && !post.empty() && post[0].is("="))
-            return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
-                   : o.context.openBracesAt(word).empty()           ? StatementVerdict::Declares
-                                                                    : StatementVerdict::Unsure;
+            return o.context.openBracesAt(word).empty() ? StatementVerdict::Declares
+                                                        : variableAt(o) == StatementVerdict::Local
+                                                            ? StatementVerdict::Local
+                                                            : StatementVerdict::Unsure;
         return StatementVerdict::NoDefinition;
     }
     return StatementVerdict::Unsure;
@@ -566,8 +570,7 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             std::all_of(inner.begin(), inner.end(),
                         [](const Token& t) { return t.word() || t.is("::") || t.is("*"); }) &&
             !withinParentheses(reader, nestedAt, low))
-            return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
-                                                                     : StatementVerdict::Declares;
+            return variableAt(o);
         // What stands before the parenthesis: a name or a closing one makes
         // it a list (a call's, a head's).
         long before = nestedAt - 1;
@@ -638,19 +641,15 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
         if (last && (last->is("function") || (last->is("*") && pre.size() >= 2 &&
                                               pre[pre.size() - 2].is("function"))))
             return StatementVerdict::Declares;
-        const auto variable = [&] {
-            return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
-                                                                     : StatementVerdict::Declares;
-        };
         if (last && oneOf(*last, {"var", "let", "const"}))
-            return variable();
+            return variableAt(o);
         // Later names of one "var a = 1, b = 2, c;": after a comma outside
         // every group.
         const size_t lead = !pre.empty() && pre.front().is("export") ? 1 : 0;
         if (last && last->is(",") && pre.size() > lead &&
             oneOf(pre[lead], {"var", "let", "const"}) &&
             !post.empty() && oneOf(post[0], {"=", ",", ";"}))
-            return variable();
+            return variableAt(o);
         if (!post.empty() && post[0].is("=") && post.size() >= 2 &&
             (post[1].is("function") || post[1].is("class") ||
              (post[1].is("async") && post.size() >= 3 && post[2].is("function"))))
@@ -777,8 +776,7 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             return StatementVerdict::Declares;
         if (head.front().is("using") || head.front().is("friend"))
             return StatementVerdict::NoDefinition;
-        return o.context.innermostBlock(word) == BlockKind::Body ? StatementVerdict::Local
-                                                                 : StatementVerdict::Declares;
+        return variableAt(o);
     }
     return StatementVerdict::Unsure;
 }
