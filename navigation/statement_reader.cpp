@@ -774,7 +774,9 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
         // "using ns::name;" names one declared elsewhere.
         if (head.back().is("using") && post[0].is("="))
             return StatementVerdict::Declares;
-        if (head.front().is("using") || head.front().is("friend"))
+        // Anywhere in the head: a macro with no ";" may stand before it
+        // ("_GLIBCXX_BEGIN_NAMESPACE_VERSION using std::size_t;").
+        if (holdsKeyword(head, "using") || holdsKeyword(head, "friend"))
             return StatementVerdict::NoDefinition;
         return variableAt(o);
     }
