@@ -113,6 +113,14 @@ def make_inputs(folder, quick):
     with open(small, "w") as f:
         f.write("#include <linux/types.h>\n\nint main(void)\n{\n    return 0;\n}\n")
     inputs["f4_files"] = copies[: sizes["f4_headers"]] + [small]
+    # F4 on a word every header uses: the lookup judges its occurrences
+    # file by file until one defines it.
+    lookup = os.path.join(folder, "lookup.c")
+    with open(lookup, "w") as f:
+        f.write("size_t count_items(void);\n")
+    inputs["lookup_word"] = "size_t"
+    # Room is left in the view table for the view F4 opens, and more.
+    inputs["lookup_files"] = copies[: sizes["headers"] - 20] + [lookup]
 
     line = os.path.join(folder, "one_line.c")
     written, n = 0, 0
@@ -555,6 +563,30 @@ def scenario_f4(ctx):
     return once
 
 
+def scenario_lookup(ctx, case):
+    """F4 with the caret on a word used all over the headers, from a file of
+    its own opened last (and so active)."""
+    def once(run):
+        editor = open_for(ctx, ctx.inputs["lookup_files"], run, case)
+        if not editor:
+            return
+        if not settle(ctx, editor, ["ctrl+Home"]):
+            run.fail(case, HANG + " moving the caret")
+            return
+        if not measured_keys(ctx, editor, ["F4"], run, case):
+            return
+        if ctx.opts.shots and run is ctx.first_run:
+            screenshot(editor.main, os.path.join(ctx.opts.shots, slug(case) + ".png"))
+    return once
+
+
+def peer_rg_word(ctx, word, files):
+    cpu, wall, rss, code = run_timed(["rg", "-n", "-w", word, *files])
+    if code not in (0, 1):
+        raise SetupError("rg failed")
+    return dict(cpu=cpu, wall=wall, rss=rss)
+
+
 def scenario_long_line(ctx):
     def once(run):
         editor = start_to_idle(ctx, [ctx.inputs["line"]], run, "10MB line: open",
@@ -877,6 +909,13 @@ def main():
         if wanted(case):
             runs = repeat_scenario(ctx, case, scenario_f4(ctx))
             add(case, runs)
+
+        case = "F4 on size_t, %d headers" % len(inputs["lookup_files"])
+        if wanted(case):
+            runs = repeat_scenario(ctx, case, scenario_lookup(ctx, case))
+            words = inputs["lookup_word"]
+            peer = median_peer(R, lambda: peer_rg_word(ctx, words, inputs["lookup_files"]))
+            add(case, runs, "rg -n -w " + words, peer)
 
         cases = ("10MB line: open", "10MB line: key at start")
         if wanted(*cases):
