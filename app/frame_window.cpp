@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -418,6 +419,8 @@ bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mdi_->viewport() && event->type() == QEvent::Resize) {
         if (batchDepth_ > 0 || showingHeld_)
             areaResized_ = true;
+        else if (followingArea_)
+            areaChangedWhileFollowing_ = true;
         else
             followArea();
     }
@@ -425,9 +428,38 @@ bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrameWindow::followArea() {
-    for (ViewWindow* view : ViewTable)
-        if (view)
-            view->followArea(mdi_->viewport()->size());
+    // The area works out its scroll bars once, after the last view moved,
+    // rather than over every view at each one. Should they come or go then,
+    // the views follow the area's new size once more.
+    const Qt::ScrollBarPolicy across = mdi_->horizontalScrollBarPolicy();
+    const Qt::ScrollBarPolicy down = mdi_->verticalScrollBarPolicy();
+    followingArea_ = true;
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    placeViewsInArea();
+    mdi_->setHorizontalScrollBarPolicy(across);
+    mdi_->setVerticalScrollBarPolicy(down);
+    followingArea_ = false;
+    if (std::exchange(areaChangedWhileFollowing_, false))
+        placeViewsInArea();
+}
+
+void FrameWindow::placeViewsInArea() {
+    const QSize area = mdi_->viewport()->size();
+    // From the top of the stack down: a view whose new place the views
+    // above it cover entirely is out of sight.
+    QRegion above;
+    const QList<QMdiSubWindow*> stacked = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stacked.rbegin(); it != stacked.rend(); ++it) {
+        auto* view = qobject_cast<ViewWindow*>(*it);
+        if (!view)
+            continue;
+        const QRect place = view->placeInArea(area);
+        const bool covered = (QRegion(place) - above).isEmpty();
+        if (view->isVisible())
+            above += place;
+        view->followArea(area, covered);
+    }
 }
 
 void FrameWindow::changeEvent(QEvent* event) {

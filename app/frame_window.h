@@ -94,6 +94,8 @@ private:
     void setViewsCountForPlacing(bool count);
     // Every view that keeps a share of the area takes it at the area's size.
     void followArea();
+    // Each view to its share of the area as it is now; see followArea.
+    void placeViewsInArea();
     void zoom(int percent);
     void tile(bool sideBySide);
     void cascade();
@@ -117,6 +119,8 @@ private:
     bool areaBehind_ = false;  // a batch made a view active that the MDI area has not activated
     bool areaResized_ = false; // the area changed size during a batch
     bool showingHeld_ = false; // a batch's end is showing the views it held
+    bool followingArea_ = false;            // followArea is placing the views
+    bool areaChangedWhileFollowing_ = false; // ... and the area changed size meanwhile
     std::vector<QPointer<ViewWindow>> batchViews_; // opened by the batch, in order
 };
 

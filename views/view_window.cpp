@@ -103,7 +103,7 @@ void ViewWindow::setAreaShare(const QRectF& share) {
         followArea(mdiArea()->viewport()->size());
 }
 
-void ViewWindow::followArea(const QSize& area) {
+void ViewWindow::followArea(const QSize& area, bool covered) {
     if (!share_ || isMinimized() || isMaximized())
         return;
     // Moved or sized by the user (or by another command) since: it keeps
@@ -113,7 +113,36 @@ void ViewWindow::followArea(const QSize& area) {
         return;
     }
     shareGeometry_ = shareRect(*share_, area);
+    resizingCovered_ = covered;
     setGeometry(shareGeometry_);
+    resizingCovered_ = false;
+}
+
+QRect ViewWindow::placeInArea(const QSize& area) const {
+    if (!share_ || isMinimized() || isMaximized() ||
+        (shareGeometry_.isValid() && geometry() != shareGeometry_))
+        return geometry();
+    return shareRect(*share_, area);
+}
+
+void ViewWindow::resizeEvent(QResizeEvent* event) {
+    if (resizingCovered_) {
+        // The editor inside has followed already (the layout does that
+        // before this event); the title bar waits for the next paint.
+        titleBarBehind_ = true;
+        return;
+    }
+    titleBarBehind_ = false;
+    QMdiSubWindow::resizeEvent(event);
+}
+
+void ViewWindow::paintEvent(QPaintEvent* event) {
+    if (titleBarBehind_) {
+        titleBarBehind_ = false;
+        QResizeEvent resized(size(), size());
+        QMdiSubWindow::resizeEvent(&resized);
+    }
+    QMdiSubWindow::paintEvent(event);
 }
 
 void ViewWindow::detach() {

@@ -79,12 +79,20 @@ public:
     // height) and keeps it there as the area changes size, until the view is
     // moved or sized some other way. In a batch it is placed as the batch ends.
     void setAreaShare(const QRectF& share);
-    // Called as the area changes size.
-    void followArea(const QSize& area);
+    // Called as the area changes size. A view `covered` by the views above
+    // it leaves its title bar as it was (its text fitted to the width, the
+    // places of its buttons) until it is next painted: with hundreds of
+    // files open, fitting every hidden title again was most of the cost of
+    // a change of the area's size.
+    void followArea(const QSize& area, bool covered = false);
+    // Where followArea would put the view in an area of that size.
+    QRect placeInArea(const QSize& area) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The caption as the title, unless it is held; a minimised view's is
@@ -107,6 +115,8 @@ private:
     bool detached_ = false;
     bool showHeld_ = false;  // see holdForBatch
     bool titleHeld_ = false; // see holdForBatch
+    bool resizingCovered_ = false; // see followArea
+    bool titleBarBehind_ = false;  // resized covered, not painted since
     AppliedLanguage appliedLanguage_;
     LookupStep lookupStep_;
 };

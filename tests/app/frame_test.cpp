@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace q32::test {
@@ -336,6 +337,40 @@ TEST_F(FrameFixture, ManyFilesLeaveTheViewsInSightAndTheActiveButtonShown) {
     press(Qt::Key_1, Qt::AltModifier);
     EXPECT_TRUE(strip->button(0)->isChecked());
     EXPECT_TRUE(inSight(strip->button(0)));
+}
+
+TEST_F(FrameFixture, ViewsUnderOthersFollowTheAreaAndShowRightWhenRaised) {
+    // Views stacked over one another, each filling the area, with titles
+    // long enough to be cut to the title bar.
+    std::vector<ViewWindow*> views;
+    for (int i = 0; i < 3; ++i)
+        views.push_back(open(makeFile(
+            "a_file_name_long_enough_to_be_cut_in_a_title_bar_" + std::to_string(i) + ".c",
+            "int x;\n")));
+    ASSERT_EQ(active(), views.back());
+    const QSize before = views.back()->editor()->size();
+    frame->resize(frame->width() - 150, frame->height() - 90);
+    settle();
+    const QRect area = frame->mdiArea()->viewport()->rect();
+    ASSERT_LT(views.back()->editor()->width(), before.width());
+    for (ViewWindow* view : views) {
+        EXPECT_EQ(view->geometry(), area);
+        EXPECT_EQ(view->editor()->size(), views.back()->editor()->size())
+            << "an editor under the others takes the new size too";
+    }
+    EXPECT_FALSE(frame->mdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(frame->mdiArea()->verticalScrollBar()->isVisible());
+
+    // Raised, the bottom view looks as one resized in sight does.
+    ViewWindow* bottom = views.front();
+    frame->mdiArea()->setActiveSubWindow(bottom);
+    settle();
+    const QImage raised = bottom->grab().toImage();
+    bottom->resize(area.width() - 1, area.height());
+    settle();
+    bottom->resize(area.size());
+    settle();
+    EXPECT_EQ(raised, bottom->grab().toImage());
 }
 
 } // namespace
