@@ -122,6 +122,17 @@ public:
         return list;
     }
 
+    // The first local of a function out of sight the walk met: a guess,
+    // offered alone.
+    std::vector<FoundDefinition> outOfSight() const {
+        for (const auto& [view, search] : searched_)
+            if (!search.outOfSight.empty()) {
+                const long pos = search.outOfSight.front();
+                return {{view, pos, view->editor()->lineFromPosition(pos)}};
+            }
+        return {};
+    }
+
     void restart() {
         searched_.clear();
         searchedCount_ = 0;
@@ -155,7 +166,7 @@ private:
         if (!found.anyOccurrence)
             wordless_.push_back(known);
         const bool stop = !all_ && !found.byRules.empty();
-        if (!found.byRules.empty() || !found.byShapes.empty())
+        if (!found.byRules.empty() || !found.byShapes.empty() || !found.outOfSight.empty())
             searched_.emplace_back(view, std::move(found));
         return stop;
     }
@@ -254,10 +265,17 @@ std::vector<FoundDefinition> searchAll(LookupRecord& record, ScanMethod method, 
     walk.walk();
     std::vector<FoundDefinition> found = walk.found();
     if (found.empty() && record.prototypeMode == 0 && !walk.cancelled()) {
-        record.prototypeMode = 1; // no definition anywhere: look for a prototype
+        // No definition anywhere: look for a prototype, and failing that
+        // offer the locals of other functions.
+        std::vector<FoundDefinition> locals = walk.outOfSight();
+        record.prototypeMode = 1;
         walk.restart();
         walk.walk();
         found = walk.found();
+        if (found.empty() && !walk.cancelled() && !locals.empty()) {
+            record.prototypeMode = 0;
+            found = std::move(locals);
+        }
     }
     if (found.empty()) {
         record.foundPosition = -1;
@@ -313,6 +331,8 @@ DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, i
                 break;
         } else if (verdict == Verdict::Shape && (all || result.byShapes.empty())) {
             result.byShapes.push_back(pos);
+        } else if (verdict == Verdict::OutOfSight && result.outOfSight.empty()) {
+            result.outOfSight.push_back(pos);
         }
     }
     result.position = !result.byRules.empty()    ? result.byRules.front()

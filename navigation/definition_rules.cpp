@@ -216,7 +216,9 @@ Verdict settlePhp(const OccurrenceRules& rules, Occurrence& o, bool accepted) {
     const Verdict found = caseDiffers ? Verdict::Shape : Verdict::Rule;
     if (v == StatementVerdict::Declares || (local && inSight))
         return found;
-    if (v == StatementVerdict::NoDefinition || v == StatementVerdict::Prototype || local)
+    if (local)
+        return caseDiffers ? Verdict::Rejected : Verdict::OutOfSight;
+    if (v == StatementVerdict::NoDefinition || v == StatementVerdict::Prototype)
         return Verdict::Rejected;
     return accepted ? found : Verdict::Rejected;
 }
@@ -289,9 +291,16 @@ Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool vari
             return Verdict::Rule;
         if (v == StatementVerdict::NoDefinition)
             return Verdict::Rejected;
+        if (v == StatementVerdict::DataKey)
+            return Verdict::Shape;
     }
+    if (definitions && rules.dialect == CDialect::JavaScript && inCommentOrString() &&
+        quotedDataKey(o))
+        return Verdict::Shape;
     if (definitions && matchesDefinitionShape(o, python, false) && !inCommentOrString())
         return Verdict::Shape;
+    if (definitions && statementRead && statement == StatementVerdict::Local)
+        return Verdict::OutOfSight;
     return Verdict::Rejected;
 }
 

@@ -57,8 +57,10 @@ constexpr long kAnyFunction = -2;
 
 // How an occurrence stands: no definition; accepted by the templates and
 // classifiers (and not plainly something else); or, in definition mode, of
-// one of the further shapes that are tried when the rules find nothing.
-enum class Verdict { Rejected, Rule, Shape };
+// one of the further shapes that are tried when the rules find nothing; or
+// a local variable of a function out of sight, offered only when nothing
+// defines or declares the name anywhere else.
+enum class Verdict { Rejected, Rule, Shape, OutOfSight };
 
 // The rules as written, one occurrence (at position pos) at a time: the line's
 // text, the text before the word, and each template asked of the component.

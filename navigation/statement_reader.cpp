@@ -447,6 +447,42 @@ StatementVerdict phpStatement(Occurrence& o, const Tokens& pre, const Tokens& po
 
 } // namespace
 
+bool quotedDataKey(Occurrence& o) {
+    const Editor& editor = o.editor;
+    const long word = o.position();
+    const long wordEnd = word + static_cast<long>(o.word.size());
+    const long length = editor.length();
+    if (word == 0 || wordEnd >= length)
+        return false;
+    const Reader reader(editor, false);
+    const char quote = reader.at(word - 1);
+    if ((quote != '"' && quote != '\'') || reader.at(wordEnd) != quote ||
+        reader.kindAt(word) != ByteKind::Literal || reader.kindAt(word - 1) != ByteKind::Literal ||
+        reader.kindAt(wordEnd) != ByteKind::Literal)
+        return false;
+    // A colon after the closing quote, a brace or a comma before the
+    // opening one, comments and blanks between.
+    const auto blank = [&](long i) {
+        const char c = reader.at(i);
+        return reader.kindAt(i) == ByteKind::Passed || c == ' ' || c == '\t' || c == '\r' ||
+               c == '\n';
+    };
+    long after = wordEnd + 1;
+    const long afterLimit = std::min(length, after + 256);
+    while (after < afterLimit && blank(after))
+        ++after;
+    if (after >= afterLimit || reader.at(after) != ':' || reader.kindAt(after) != ByteKind::Code)
+        return false;
+    long before = word - 2;
+    const long beforeLimit = std::max(0L, before - kReachOverComments);
+    while (before >= beforeLimit && blank(before))
+        --before;
+    if (before < beforeLimit || reader.kindAt(before) != ByteKind::Code ||
+        (reader.at(before) != '{' && reader.at(before) != ','))
+        return false;
+    return o.context.innermostBlock(word) == BlockKind::Initializer;
+}
+
 CDialect cDialectOf(std::string_view extension) {
     if (equalsIgnoringCase(extension, ".java"))
         return CDialect::Java;
@@ -655,9 +691,12 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
              (post[1].is("async") && post.size() >= 3 && post[2].is("function"))))
             return StatementVerdict::Declares;
         if (!post.empty() && post[0].is("(")) {
-            // A method: "name(a) {", "static async name() {", "get name() {".
+            // A method: "name(a) {", "static async name() {", "get name() {";
+            // in an object's literal after the comma that ends the entry
+            // before ("}, name() {").
+            const size_t lead = !pre.empty() && pre.front().is(",") ? 1 : 0;
             const bool modifiersOnly =
-                std::all_of(pre.begin(), pre.end(), [](const Token& t) {
+                std::all_of(pre.begin() + static_cast<long>(lead), pre.end(), [](const Token& t) {
                     return oneOf(t, {"static", "async", "get", "set", "*", "export", "default"});
                 });
             const size_t past = pastGroup(post, 0);
@@ -681,6 +720,10 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             o.context.enclosingFunction(word) < 0 &&
             !o.context.openBracesAt(word).empty())
             return StatementVerdict::Declares;
+        // A key holding data, first in its entry.
+        if (!post.empty() && post[0].is(":") && (pre.empty() || last->is(",")) &&
+            post.size() >= 2 && o.context.innermostBlock(word) == BlockKind::Initializer)
+            return StatementVerdict::DataKey;
         // What the line shapes take for a variable but declares none: a value
         // in an object ("charset: charset,"), an assignment, an argument.
         if (!post.empty() && oneOf(post[0], {"=", ",", ";", "[", ")", "}"}))

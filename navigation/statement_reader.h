@@ -25,11 +25,18 @@ enum class StatementVerdict {
                  // a type with its braces, a variable, a field, an enumerator)
     Local,       // a variable declared in a function's body
     Prototype,   // the statement declares it without defining it
-    NoDefinition // a use: a call, an argument, a parameter, a member access,
-                 // a type named in another declaration, a statement
+    NoDefinition, // a use: a call, an argument, a parameter, a member access,
+                  // a type named in another declaration, a statement
+    DataKey       // in JavaScript, the key of an object's literal holding data
+                  // ("hex: true,", "utf8: {"): a definition of less weight
 };
 
 // The verdict for the occurrence. The caller weighs where a Local stands.
 StatementVerdict readStatement(Occurrence& occurrence, CDialect dialect);
+
+// In JavaScript: whether the occurrence is a quoted key of an object's
+// literal, first in its entry ("'cp437': {", "\"utf8\": ..."), its quotes
+// holding the name alone.
+bool quotedDataKey(Occurrence& occurrence);
 
 } // namespace q32

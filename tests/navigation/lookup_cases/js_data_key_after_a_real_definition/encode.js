@@ -1,0 +1,7 @@
+'use strict';
+
+function encode(text, options) {
+  return Buffer.from(text, options.encoding);
+}
+
+module.exports = encode;

@@ -1,0 +1,2 @@
+var options = require('./options');
+encode(options.text, options);

@@ -1,0 +1,5 @@
+module.exports = {
+  text: 'hello',
+  encode: true,
+  'encode': 'utf8',
+};

@@ -1,0 +1,2 @@
+var codec = require('./codec');
+codec.decodeAll(codec.encode('x'));
