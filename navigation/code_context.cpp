@@ -206,23 +206,40 @@ BlockKind CodeContext::blockKind(long openBrace) const {
 
 namespace {
 
-// The head without a template's parameters before it, whose defaults
-// ("typename _Alloc = allocator<_Val>") are no initializer.
-std::string_view withoutTemplateHead(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos || text.substr(first, 8) != "template")
-        return text;
-    int depth = 0;
-    for (size_t i = first + 8; i < text.size(); ++i) {
-        if (text[i] == '<')
-            ++depth;
-        else if (text[i] == '>' && --depth == 0)
-            return withoutTemplateHead(text.substr(i + 1));
-        else if (depth == 0 && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
-                 text[i] != '\r')
-            return text;
+// The head without the parameters of the templates in it, whose defaults
+// ("typename _Alloc = allocator<_Val>") are no initializer. A macro may
+// stand before the first ("_GLIBCXX_BEGIN_NAMESPACE_VERSION template<...>").
+std::string withoutTemplateHeads(std::string_view text) {
+    std::string kept;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find("template", from);
+        if (at == std::string_view::npos)
+            break;
+        const size_t end = at + 8;
+        const bool whole = (at == 0 || !isWordChar(text[at - 1])) &&
+                           (end >= text.size() || !isWordChar(text[end]));
+        const size_t open = text.find_first_not_of(" \t\r\n", end);
+        if (!whole || open == std::string_view::npos || text[open] != '<') {
+            kept.append(text.substr(from, end - from));
+            from = end;
+            continue;
+        }
+        int depth = 0;
+        size_t i = open;
+        for (; i < text.size(); ++i) {
+            if (text[i] == '<')
+                ++depth;
+            else if (text[i] == '>' && --depth == 0)
+                break;
+        }
+        if (i >= text.size())
+            break;
+        kept.append(text.substr(from, at - from));
+        from = i + 1;
     }
-    return text;
+    kept.append(text.substr(std::min(from, text.size())));
+    return kept;
 }
 
 // Whether text holds "=" outside parentheses (an annotation's arguments,
@@ -243,8 +260,8 @@ bool holdsAssignment(std::string_view text) {
 } // namespace
 
 BlockKind CodeContext::blockKindOf(long openBrace) const {
-    const std::string head = headOf(openBrace);
-    const std::string_view text = withoutTemplateHead(head);
+    const std::string stripped = withoutTemplateHeads(headOf(openBrace));
+    const std::string_view text = stripped;
     // A head ending in a parameter list or a condition opens a body, even a
     // function's that returns a struct; "=" an initializer, even of a struct.
     const size_t last = text.find_last_not_of(" \t\r\n");

@@ -624,6 +624,25 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
     while (pre.size() >= 2 && oneOf(pre[0], {"public", "private", "protected"}) &&
            pre[1].is(":"))
         pre.erase(pre.begin(), pre.begin() + 2);
+    // A template's head says nothing of what the statement declares, and
+    // its defaults ("typename _Tr = traits<_Key>") are no assignment.
+    for (size_t i = 0; i + 1 < pre.size();) {
+        if (!pre[i].is("template") || !pre[i + 1].is("<")) {
+            ++i;
+            continue;
+        }
+        int angle = 0;
+        size_t j = i + 1;
+        for (; j < pre.size(); ++j) {
+            if (pre[j].is("<"))
+                ++angle;
+            else if (pre[j].is(">") && --angle == 0)
+                break;
+        }
+        if (j >= pre.size())
+            break;
+        pre.erase(pre.begin() + static_cast<long>(i), pre.begin() + static_cast<long>(j) + 1);
+    }
     const Token* last = pre.empty() ? nullptr : &pre.back();
 
     // A member reached through an object: a use, but for JavaScript's
@@ -647,7 +666,8 @@ StatementVerdict readStatement(Occurrence& o, CDialect dialect) {
             return StatementVerdict::Declares;
         return StatementVerdict::NoDefinition;
     }
-    if (last && last->is("new"))
+    // "new X", and a destructor's "~X": the class is defined elsewhere.
+    if (last && (last->is("new") || last->is("~")))
         return StatementVerdict::NoDefinition;
     // A named function expression, wherever it stands ("return function
     // name(", "x = function name(").

@@ -1,0 +1,5 @@
+#include "locale.h"
+
+facet::~facet() { }
+
+facet::facet(int refs) : refs_(refs) { }
