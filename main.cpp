@@ -5,8 +5,10 @@
 #include "files/interrupted_saves.h"
 #include "files/journal_recovery.h"
 #include "files/recovery_keeper.h"
+#include "platform/polite_signals.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +82,13 @@ int main(int argc, char* argv[]) {
     q32::repairInterruptedSaves();
     // Unsaved work of an editor that crashed or was killed is offered back,
     // and this one's is journaled from now on.
-    q32::startRecoveryJournals();
+    q32::startRecoveryJournalsOrSayWhy();
+    // Logout, shutdown, a closed terminal: the journals are written and
+    // synced, and the next start offers the work back. A session manager's
+    // request to save is answered the same way, without a question.
+    q32::catchPoliteSignals(&q32::keepJournalsAndEnd);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [](QSessionManager&) { q32::flushRecoveryJournals(); });
     q32::offerRecovery();
     q32::openCommandLineFiles(paths);
     const int status = QApplication::exec();

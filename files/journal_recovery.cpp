@@ -88,9 +88,17 @@ std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* 
 // Whether the file at `path` is still the saved file the journal's edits
 // were made to.
 bool stillTheSavedFile(const JournalContent& content) {
+    if (content.header.kind != JournalKind::EditsOfSavedFile)
+        return false;
+    // A file of another length has changed: no need to read it (it may
+    // have grown to gigabytes since).
+    struct stat st {};
+    if (::stat(content.header.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != content.header.baseLength)
+        return false;
     const auto file = fileChecksum(content.header.path, nullptr);
-    return content.header.kind == JournalKind::EditsOfSavedFile && file &&
-           file->first == content.header.baseLength && file->second == content.header.baseChecksum;
+    return file && file->first == content.header.baseLength &&
+           file->second == content.header.baseChecksum;
 }
 
 void setAside(const std::string& file, const char* suffix) {

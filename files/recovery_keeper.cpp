@@ -3,9 +3,13 @@
 #include "files/recovery_journal.h"
 #include "platform/editor.h"
 #include "platform/file_io.h"
+#include "platform/prompter.h"
 #include "platform/user_settings.h"
 #include "views/document_record.h"
+#include "views/frame_services.h"
 #include "views/view_window.h"
+
+#include <QCoreApplication>
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
@@ -81,6 +86,10 @@ bool writeAll(int fd, std::string_view bytes) {
                 continue;
             return false;
         }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -114,8 +123,10 @@ public:
 
     // `directAppends`: the journals are on a local disk, where a short
     // write lands in the page cache without waiting for anything.
-    explicit Writer(bool directAppends)
-        : directAppends_(directAppends), thread_([this] { run(); }) {}
+    // `failed` is told the error of every write that fails, on whichever
+    // thread it failed.
+    Writer(bool directAppends, std::function<void(int)> failed)
+        : directAppends_(directAppends), failed_(std::move(failed)), thread_([this] { run(); }) {}
     ~Writer() {
         {
             std::lock_guard lock(mutex_);
@@ -144,17 +155,26 @@ public:
     }
 
     // A journal written anew: a file beside it, synced, then renamed over it.
-    void replace(const std::string& file, const std::string& header, const Pieces& records) {
+    // When that fails (a full disk), the journal as it was stays, and
+    // `wantsWhole` asks for the whole text again: nothing is appended to it
+    // meanwhile.
+    void replace(const std::string& file, const std::string& header, const Pieces& records,
+                 const std::shared_ptr<std::atomic<bool>>& wantsWhole) {
         dropAppendFd(file);
         const std::string temporary = file + ".new";
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return;
-        const bool ok =
-            writeAll(fd, header) && writeAll(fd, records) && ::fdatasync(fd) == 0;
-        ::close(fd);
-        if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        bool ok = fd >= 0 && writeAll(fd, header) && writeAll(fd, records) && ::fdatasync(fd) == 0;
+        int error = ok ? 0 : errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) {
             ::unlink(temporary.c_str());
+            wantsWhole->store(true);
+            failed_(error);
             return;
         }
         syncFolder(file.substr(0, file.rfind('/')));
@@ -166,24 +186,46 @@ public:
     // them): waking the writer would cost more than the write. Otherwise
     // they are queued.
     // `failed` is set when they could not be written whole: the journal
-    // must then be written anew.
+    // must then be written anew, and nothing goes after the part of a
+    // record it may end with until then.
     void append(const std::string& file, Pieces bytes, std::shared_ptr<std::atomic<bool>> failed) {
         {
             std::lock_guard lock(mutex_);
             if (directAppends_ && bytes.size() <= kDirectAppendBytes && jobs_.empty() &&
                 !busy_) {
-                if (!appendLocked(file, bytes))
+                if (failed->load())
+                    return;
+                if (!appendLocked(file, bytes)) {
+                    const int error = errno;
                     failed->store(true);
+                    failed_(error);
+                }
                 return;
             }
         }
         post([file, failed, bytes = std::move(bytes)](Writer& w) {
             if (failed->load())
                 return;
-            std::lock_guard lock(w.mutex_);
-            if (!w.appendLocked(file, bytes))
+            std::unique_lock lock(w.mutex_);
+            if (!w.appendLocked(file, bytes)) {
+                const int error = errno;
                 failed->store(true);
+                lock.unlock();
+                w.failed_(error);
+            }
         });
+    }
+
+    // Returns once every append before is on the disk itself.
+    void syncAllNow() {
+        std::promise<void> done;
+        auto future = done.get_future();
+        post([&done](Writer& w) {
+            std::unique_lock lock(w.mutex_);
+            w.syncDue(lock, true);
+            done.set_value();
+        });
+        future.wait();
     }
 
     // Syncs every append now (after the work in hand).
@@ -225,6 +267,7 @@ private:
             it = appendFds_.emplace(file, AppendFile{fd, {}}).first;
         }
         const bool written = writeAll(it->second.fd, bytes);
+        const int error = errno;
         if (!it->second.unsyncedSince) {
             const Clock::time_point now = Clock::now();
             it->second.unsyncedSince = now;
@@ -234,6 +277,7 @@ private:
                     wake_.notify_one();
             }
         }
+        errno = error;
         return written;
     }
 
@@ -307,6 +351,7 @@ private:
     static constexpr std::size_t kDirectAppendBytes = 64 * 1024;
 
     const bool directAppends_;
+    const std::function<void(int)> failed_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void(Writer&)>> jobs_;
@@ -411,6 +456,7 @@ struct Keeper {
     // The first change not yet written, and whether a write is on its way.
     std::optional<std::chrono::steady_clock::time_point> unwrittenSince;
     bool flushPosted = false;
+    bool retryPosted = false; // a failed write is tried again soon
 };
 
 Keeper* keeper = nullptr;
@@ -426,16 +472,45 @@ std::string bootId() {
     return clean.empty() ? std::string("noboot") : clean;
 }
 
-bool makeFolders(const std::string& path) {
+// Makes the folder and those above it; on failure says which and why.
+bool makeFolders(const std::string& path, std::string& why) {
     for (std::size_t slash = 1; slash != std::string::npos;) {
         slash = path.find('/', slash + 1);
         const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = part + ": " + std::strerror(errno);
             return false;
+        }
     }
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) {
+        why = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = path + ": " + std::strerror(ENOTDIR);
+        return false;
+    }
+    return true;
 }
+
+// Said once in a run, in the status bar and a message box: the user learns
+// that a crash now would lose work, and the box does not come back at every
+// keystroke while the disk stays full.
+bool unsafeSaid = false;
+void sayJournalsUnsafe(const std::string& why) {
+    if (unsafeSaid)
+        return;
+    unsafeSaid = true;
+    const std::string text = "Unsaved changes cannot be kept safe: " + why;
+    if (frameWindow)
+        frameWindow->setStatus("Journal...", text);
+    showWarning(text, frameOwner());
+}
+
+// A failed write is tried again this long after, as a whole text, until
+// the disk has room again.
+constexpr int kRetryWriteMs = 2000;
 
 // File systems on which a short write never waits for a server or a
 // program: a network or user-space one may.
@@ -476,6 +551,21 @@ void scheduleFlush() {
     keeper->timer->start(kIdleFlushMs);
 }
 
+// On the program's thread, after a journal write failed: the user is told
+// once, and the journals that failed are written whole a little later.
+void journalWriteFailed(int error) {
+    if (!keeper)
+        return;
+    sayJournalsUnsafe(keeper->folder + ": " + std::strerror(error));
+    if (keeper->retryPosted)
+        return;
+    keeper->retryPosted = true;
+    QTimer::singleShot(kRetryWriteMs, keeper->timer, [] {
+        keeper->retryPosted = false;
+        scheduleFlush();
+    });
+}
+
 void flushOne(DocumentRecord* record, LiveJournal& j) {
     if (j.watcher)
         j.readUnread(j.watcher);
@@ -507,8 +597,10 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
         editor->appendTextRange(text, 0, length);
         Pieces snapshot;
         snapshot.addRecord(journalSnapshotHead(static_cast<std::uint64_t>(length)), std::move(text));
-        writer.post([file, path, stamp, base, snapshot = std::move(snapshot)](Writer& w) {
-            w.replace(file, journalHeaderRecord(headerFor(path, stamp, *base)), snapshot);
+        writer.post([file, path, stamp, base, wantsWhole,
+                     snapshot = std::move(snapshot)](Writer& w) {
+            w.replace(file, journalHeaderRecord(headerFor(path, stamp, *base)), snapshot,
+                      wantsWhole);
         });
     } else if (!j.started) {
         j.appended = bytes.size();
@@ -517,7 +609,7 @@ void flushOne(DocumentRecord* record, LiveJournal& j) {
                      bytes = std::move(bytes)](Writer& w) {
             const JournalHeader header = headerFor(path, stamp, *base);
             if (header.kind == JournalKind::EditsOfSavedFile) {
-                w.replace(file, journalHeaderRecord(header), bytes);
+                w.replace(file, journalHeaderRecord(header), bytes, wantsWhole);
                 return;
             }
             // The edits alone would rebuild nothing: the whole text goes at
@@ -684,32 +776,48 @@ std::string journalsRoot() {
     return folder.empty() ? folder : folder + "/quillet32/journals";
 }
 
-bool startRecoveryJournals() {
+bool startRecoveryJournals(std::string* why) {
     if (keeper)
         return true;
-    const std::string root = journalsRoot();
-    if (root.empty() || !makeFolders(root))
+    std::string reason;
+    const auto fail = [&](std::string text) {
+        if (why)
+            *why = std::move(text);
         return false;
+    };
+    const std::string root = journalsRoot();
+    if (root.empty())
+        return fail("no state folder: neither XDG_STATE_HOME nor HOME is set");
+    if (!makeFolders(root, reason))
+        return fail(reason);
     // Named by boot and process, made unique: a process id comes back after
     // a reboot, and a process may start journaling more than once.
     std::string name = root + "/" + bootId() + "-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(name.data()))
-        return false;
+        return fail(root + ": " + std::strerror(errno));
     const std::string folder = name;
     const std::string lockPath = folder + "/lock";
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        const int error = errno;
+        ::rmdir(folder.c_str());
+        return fail(folder + ": " + std::strerror(error));
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return fail(lockPath + ": " + std::strerror(error));
     }
     keeper = new Keeper;
     keeper->folder = folder;
     keeper->lockFd = fd;
-    keeper->writer = std::make_unique<Writer>(onLocalDisk(folder));
     keeper->timer = new QTimer;
     keeper->timer->setSingleShot(true);
+    QTimer* timer = keeper->timer;
+    keeper->writer = std::make_unique<Writer>(onLocalDisk(folder), [timer](int error) {
+        QMetaObject::invokeMethod(
+            timer, [error] { journalWriteFailed(error); }, Qt::QueuedConnection);
+    });
     QObject::connect(keeper->timer, &QTimer::timeout, keeper->timer, [] { flushAll(true); });
     viewLifeHooks.viewCreated = &viewCreated;
     viewLifeHooks.recordReleased = &recordReleased;
@@ -719,7 +827,30 @@ bool startRecoveryJournals() {
     return true;
 }
 
+namespace {
+int startRetryMs = 0; // journaling could not start: it is tried again this often
+
+void retryStart() {
+    if (startRetryMs <= 0 || keeper)
+        return;
+    if (startRecoveryJournals())
+        return;
+    QTimer::singleShot(startRetryMs, QCoreApplication::instance(), &retryStart);
+}
+} // namespace
+
+void startRecoveryJournalsOrSayWhy(int retryMs) {
+    std::string why;
+    if (startRecoveryJournals(&why))
+        return;
+    sayJournalsUnsafe(why);
+    startRetryMs = retryMs;
+    QTimer::singleShot(startRetryMs, QCoreApplication::instance(), &retryStart);
+}
+
 void stopRecoveryJournals() {
+    startRetryMs = 0;
+    unsafeSaid = false;
     if (!keeper)
         return;
     flushAll();
@@ -761,6 +892,16 @@ void flushRecoveryJournals() {
         flushAll();
         keeper->writer->drain();
     }
+}
+
+void keepJournalsAndEnd(int signal) {
+    if (keeper) {
+        flushRecoveryJournals();
+        keeper->writer->syncAllNow();
+    }
+    // As a killed editor would end, its journals left for the next start,
+    // but with nothing lost.
+    ::_exit(128 + signal);
 }
 
 

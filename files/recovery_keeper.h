@@ -38,8 +38,14 @@ inline constexpr long kWholeDocumentBytes = 256 * 1024;
 std::string journalsRoot();
 
 // Begins journaling for this process: its folder, its lock and the hooks on
-// the views. False (and nothing journaled) when no folder can be had.
-bool startRecoveryJournals();
+// the views. False (and nothing journaled) when no folder can be had, with
+// the folder and the reason in `why`.
+bool startRecoveryJournals(std::string* why = nullptr);
+// The same, and when it fails the user is told once ("Unsaved changes
+// cannot be kept safe: <folder>: <reason>") and it is tried again every
+// `retryMs` until it starts. Journals that cannot be written later are told
+// of the same way, once, and written whole as soon as there is room.
+void startRecoveryJournalsOrSayWhy(int retryMs = 30000);
 // A clean end: every journal of a document still open is written, then the
 // folder goes once empty. (Documents closed before are gone already.)
 void stopRecoveryJournals();
@@ -55,5 +61,10 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> fileChecksum(const std::s
 
 // Hands every gathered change to the writer now and waits until it is on disk.
 void flushRecoveryJournals();
+
+// For a signal that asks the editor to end (see catchPoliteSignals): every
+// change is written to its journal and synced, then the process ends at
+// once, asking nothing, with the journals left for the next start to offer.
+[[noreturn]] void keepJournalsAndEnd(int signal);
 
 } // namespace q32

@@ -115,7 +115,9 @@ int sweepSaveLeftovers(const std::string& folder) {
             continue;
         const std::string path = folder + "/" + std::string(name);
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        // Only this user's own files: in a shared folder (the system's
+        // temporary one) another user may name a file like ours.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             continue;
         if (!processGone(*tag) || lockedByLiveSave(path)) {
             liveOnes = true;

@@ -11,6 +11,7 @@
 #include "files/recovery_journal.h"
 #include "files/recovery_keeper.h"
 #include "files/journal_recovery.h"
+#include "platform/polite_signals.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -65,6 +66,8 @@ TEST_F(JournalTypist, DISABLED_Types) {
     ASSERT_NE(state, nullptr);
     qputenv("XDG_STATE_HOME", state); // the test program set its own
     ASSERT_TRUE(startRecoveryJournals());
+    if (std::getenv("QUILLET_TYPIST_POLITE"))
+        ASSERT_TRUE(catchPoliteSignals(&keepJournalsAndEnd));
     open(file);
     ASSERT_NE(active(), nullptr);
     Editor* editor = active()->editor();
@@ -92,6 +95,75 @@ TEST_F(JournalTypist, DISABLED_Types) {
     }
 }
 
+// A typist child (the test above), its reports read as they come.
+struct Typist {
+    Typist(const std::string& file, const std::string& state, bool polite) {
+        // Everything the child needs is made before the fork: between fork
+        // and exec it only moves descriptors.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            environment.emplace_back(*e);
+        environment.push_back("QUILLET_TYPIST_FILE=" + file);
+        environment.push_back("QUILLET_TYPIST_STATE=" + state);
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        if (polite)
+            environment.push_back("QUILLET_TYPIST_POLITE=1");
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char program[] = "test_files";
+        char filter[] = "--gtest_filter=JournalTypist.DISABLED_Types";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {program, filter, disabled, nullptr};
+        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        int out[2] = {-1, -1};
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            ::execve("/proc/self/exe", argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(quiet);
+        ::close(out[1]);
+        readEnd = out[0];
+        start = Clock::now();
+    }
+    ~Typist() {
+        if (readEnd >= 0)
+            ::close(readEnd);
+    }
+    // Reads what the child reported, waiting at most so long for the first.
+    void drain(int timeoutMs) {
+        pollfd p{readEnd, POLLIN, 0};
+        while (::poll(&p, 1, timeoutMs) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(readEnd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            const double now = std::chrono::duration<double>(Clock::now() - start).count();
+            partial.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
+                std::istringstream line(partial.substr(0, nl));
+                Report r{now, 0, 0};
+                line >> r.length >> r.checksum;
+                reports.push_back(r);
+                partial.erase(0, nl + 1);
+            }
+            timeoutMs = 0;
+        }
+    }
+
+    pid_t pid = -1;
+    int readEnd = -1;
+    Clock::time_point start;
+    std::vector<Report> reports;
+    std::string partial;
+};
+
 TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
     // The scans below read the children's folders; this program's own comes
     // back afterwards.
@@ -112,65 +184,17 @@ TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
         std::ofstream(file, std::ios::binary) << base;
         const std::string state = root + "/state" + std::to_string(kill);
 
-        // Everything the child needs is made before the fork: between fork
-        // and exec it only moves descriptors.
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e)
-            environment.emplace_back(*e);
-        environment.push_back("QUILLET_TYPIST_FILE=" + file);
-        environment.push_back("QUILLET_TYPIST_STATE=" + state);
-        environment.push_back("QT_QPA_PLATFORM=offscreen");
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char program[] = "test_files";
-        char filter[] = "--gtest_filter=JournalTypist.DISABLED_Types";
-        char disabled[] = "--gtest_also_run_disabled_tests";
-        char* argv[] = {program, filter, disabled, nullptr};
-        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        int out[2];
-        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-            ::execve("/proc/self/exe", argv, envp.data());
-            ::_exit(127);
-        }
-        ::close(quiet);
-        ::close(out[1]);
-        const auto start = Clock::now();
+        Typist typist(file, state, false);
+        const auto start = typist.start;
         const double lifetime = 0.8 + std::uniform_real_distribution<double>(0, 2.4)(random);
-        std::vector<Report> reports;
-        std::string partial;
-        auto drain = [&](int timeoutMs) {
-            pollfd p{out[0], POLLIN, 0};
-            while (::poll(&p, 1, timeoutMs) > 0) {
-                char buffer[4096];
-                const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-                if (n <= 0)
-                    return;
-                const double now = std::chrono::duration<double>(Clock::now() - start).count();
-                partial.append(buffer, static_cast<std::size_t>(n));
-                for (std::size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
-                    std::istringstream line(partial.substr(0, nl));
-                    Report r{now, 0, 0};
-                    line >> r.length >> r.checksum;
-                    reports.push_back(r);
-                    partial.erase(0, nl + 1);
-                }
-                timeoutMs = 0;
-            }
-        };
         while (std::chrono::duration<double>(Clock::now() - start).count() < lifetime)
-            drain(5);
+            typist.drain(5);
+        const pid_t child = typist.pid;
+        std::vector<Report>& reports = typist.reports;
         ::kill(child, SIGKILL);
         const double killedAt = std::chrono::duration<double>(Clock::now() - start).count();
         ::waitpid(child, nullptr, 0);
-        drain(0);
-        ::close(out[0]);
+        typist.drain(0);
 
         // What the next start would recover: the journal, rebuilt.
         qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state));
@@ -208,6 +232,49 @@ TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
     std::printf("%d kills: %d recovered a journal, %d had none yet; at most %d keys and %.2f s "
                 "lost\n",
                 kills(), recovered, nothing, worst, oldest);
+}
+
+// Asked to end (a logout, a shutdown, a closed terminal, Ctrl+C) while
+// typing goes on: the editor writes and syncs its journals first, so the
+// next start recovers the very last state, not one from half a second
+// before.
+TEST(JournalKill, PoliteSignalsLoseNothing) {
+    struct KeepStateHome {
+        QByteArray saved = qgetenv("XDG_STATE_HOME");
+        ~KeepStateHome() { qputenv("XDG_STATE_HOME", saved); }
+    } keep;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string file = root + "/typed" + std::to_string(signal) + ".c";
+        const std::string base = fileText(signal == SIGHUP ? 300 * 1024 : 4 * 1024, signal);
+        std::ofstream(file, std::ios::binary) << base;
+        const std::string state = root + "/state" + std::to_string(signal);
+        Typist typist(file, state, true);
+        ASSERT_GT(typist.pid, 0);
+        while (typist.reports.size() < 40 &&
+               Clock::now() - typist.start < std::chrono::seconds(20))
+            typist.drain(5);
+        ASSERT_GE(typist.reports.size(), 40u) << "the typist did not type";
+        ::kill(typist.pid, signal);
+        int status = 0;
+        ::waitpid(typist.pid, &status, 0);
+        typist.drain(0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
+            << "ended by itself, not by the signal: " << status;
+
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state));
+        JournalScan scan = scanJournals();
+        ASSERT_EQ(scan.found.size(), 1u);
+        std::string error;
+        const auto text = rebuildText(scan.found[0].content, base, error);
+        ASSERT_TRUE(text) << error;
+        EXPECT_EQ(text->size(), typist.reports.back().length);
+        EXPECT_EQ(checksum64(*text), typist.reports.back().checksum) << "the last state typed";
+        releaseScannedJournals(scan);
+    }
 }
 
 } // namespace

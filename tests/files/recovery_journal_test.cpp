@@ -1,6 +1,7 @@
 // Recovery journals: the format read back from any cut and refused when
 // damaged; journals kept while a document has unsaved changes and gone
 // when it has none; unsaved work offered back after an editor died.
+#include "file_helpers.h"
 #include "frame_fixture.h"
 
 #include "files/journal_recovery.h"
@@ -15,9 +16,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace q32::test {
@@ -426,6 +430,175 @@ TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
         ::closedir(dir);
     }
     EXPECT_EQ(left.size(), 1u) << "only this editor's folder is left";
+}
+
+// Journals on a file system of their own, 1 MiB large, that the test fills
+// and frees: a tmpfs, which needs root to mount.
+class JournalsOnASmallDisk : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a small file system needs root";
+        disk = dir.path().toStdString() + "/disk";
+        ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+        if (::mount("quillet32-test", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=1m,mode=0700") != 0)
+            GTEST_SKIP() << "no tmpfs: " << std::strerror(errno);
+        mounted = true;
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(disk));
+        ASSERT_TRUE(startRecoveryJournals());
+    }
+    void TearDown() override {
+        stopRecoveryJournals();
+        if (mounted)
+            ::umount2(disk.c_str(), MNT_DETACH);
+        FrameFixture::TearDown();
+    }
+    // Fills the disk but for about `left` bytes.
+    void fill(std::size_t left) {
+        const std::string filler = disk + "/filler";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+        }
+        ::close(fd);
+        ASSERT_EQ(::truncate(filler.c_str(), std::max<off_t>(0, fileSize(filler) -
+                                                                    static_cast<off_t>(left))),
+                  0);
+    }
+    void free() { ::unlink((disk + "/filler").c_str()); }
+    static off_t fileSize(const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    }
+    std::string text() const { return active() ? active()->editor()->text() : std::string(); }
+    // The journal's text, rebuilt from the disk.
+    std::string rebuilt(const std::string& base) {
+        const auto files = journalsIn(ownJournalFolder());
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1)
+            return {};
+        std::string error;
+        const auto text = rebuildText(readJournal(files[0]), base, error);
+        EXPECT_TRUE(text) << error;
+        return text.value_or(std::string());
+    }
+
+    std::string disk;
+    bool mounted = false;
+};
+
+// A disk that fills for a moment: the user is told once, nothing is
+// appended after a record cut short, and once there is room the journal is
+// written whole: everything typed while and after the disk was full is kept.
+TEST_F(JournalsOnASmallDisk, AFullDiskIsToldOfAndEverythingTypedAfterIsKept) {
+    std::string base;
+    for (int i = 0; base.size() < 200 * 1024; ++i)
+        base += "line " + std::to_string(i) + "\n";
+    const std::string path = makeFile("a.txt", base);
+    Editor* e = open(path)->editor();
+    type("x");
+    flushRecoveryJournals();
+    ASSERT_EQ(rebuilt(base), text());
+
+    // Room for part of the next record only.
+    fill(48 * 1024);
+    prompter.expectNotice();
+    std::string paste;
+    for (int i = 0; paste.size() < 100 * 1024; ++i)
+        paste += "pasted " + std::to_string(i) + "\n";
+    e->gotoPos(e->length());
+    e->sendPtr(QsciScintillaBase::SCI_REPLACESEL, 0, paste.c_str());
+    flushRecoveryJournals();
+    settle();
+    type("typed while full");
+    flushRecoveryJournals();
+    settle();
+    ASSERT_EQ(prompter.boxes().size(), 1u) << "told once";
+    EXPECT_EQ(prompter.boxes()[0].text, "Unsaved changes cannot be kept safe: " +
+                                            ownJournalFolder() + ": " + std::strerror(ENOSPC));
+    EXPECT_EQ(frame->statusText(1), prompter.boxes()[0].text);
+
+    free();
+    type(" and after");
+    flushRecoveryJournals();
+    settle();
+    EXPECT_TRUE(rebuilt(base) == text()) << "the journal holds the text as it is now";
+    EXPECT_EQ(prompter.boxes().size(), 1u) << "not told again";
+}
+
+// No state folder to be had at start (a file stands where it would go):
+// the user is told once why, and journaling starts by itself once the way
+// is clear, watching what was typed meanwhile.
+TEST_F(FrameFixture, JournalsThatCannotStartAreToldOfAndTriedAgain) {
+    const std::string blocker = dir.path().toStdString() + "/state";
+    put(blocker, "a file where the state folder would be");
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(blocker + "/inside"));
+    prompter.expectNotice();
+    startRecoveryJournalsOrSayWhy(50);
+    settle();
+    ASSERT_FALSE(recoveryJournalsRunning());
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes()[0].text,
+              "Unsaved changes cannot be kept safe: " + blocker + "/inside: " +
+                  std::strerror(ENOTDIR));
+    EXPECT_EQ(frame->statusText(1), prompter.boxes()[0].text);
+
+    const std::string path = makeFile("a.c", "int a;\n");
+    open(path);
+    type("x");
+    QTest::qWait(120);
+    EXPECT_FALSE(recoveryJournalsRunning());
+    EXPECT_EQ(prompter.boxes().size(), 1u) << "told once";
+    ASSERT_EQ(::unlink(blocker.c_str()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return recoveryJournalsRunning(); }, 5000));
+    flushRecoveryJournals();
+    const auto files = journalsIn(ownJournalFolder());
+    ASSERT_EQ(files.size(), 1u);
+    std::string error;
+    EXPECT_EQ(rebuildText(readJournal(files[0]), "int a;\n", error),
+              active()->editor()->text());
+    stopRecoveryJournals();
+}
+
+// Bytes this process has read so far (the kernel's count, whatever the
+// clock says).
+long long bytesReadByThisProcess() {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (in >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// A journal's file that has grown to a gigabyte since is told changed by its
+// length alone, not read through.
+TEST_F(Journals, AFileGrownSinceIsToldChangedByItsLength) {
+    const std::string path = makeFile("grown.c", "int grown;\n");
+    open(path);
+    type("x");
+    dieAndRestart();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1L << 30), 0); // sparse: a length, no disk
+    ::close(fd);
+    std::vector<std::string> listed;
+    prompter.dialog([&](QDialog& d) {
+        if (auto* dialog = dynamic_cast<RecoveryDialog*>(&d))
+            for (int row = 0; row < dialog->list()->count(); ++row)
+                listed.push_back(dialog->list()->item(row)->text().toStdString());
+        return int(QDialog::Rejected);
+    });
+    const long long before = bytesReadByThisProcess();
+    ASSERT_GE(before, 0);
+    offerRecovery();
+    EXPECT_LT(bytesReadByThisProcess() - before, 64LL << 20);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed[0].find("changed on disk since"), std::string::npos) << listed[0];
 }
 
 TEST_F(Journals, ALiveEditorsJournalsAreNotTakenAndNotNowKeepsThem) {

@@ -245,9 +245,18 @@ TEST_F(SaveLeftovers, NamedSaveFilesOfDeadProcessesAreSwept) {
     ASSERT_EQ(::mkdir(folderLike.c_str(), 0700), 0);
     const int held = ::open(path(table[4].name).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Another user's file named as a dead editor's leftover, in a shared
+    // folder: not ours to remove (this needs root to make).
+    const std::string others = path(prefix + dead + "-" + boot + "-others");
+    put(others, "another user's bytes");
+    const bool othersMade = ::geteuid() == 0 && ::chown(others.c_str(), 65534, 65534) == 0;
+    if (!othersMade)
+        ::unlink(others.c_str());
     const int swept = sweepSaveLeftovers(dir.path().toStdString());
     ::close(held);
     EXPECT_EQ(swept, 2);
+    if (othersMade)
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(others))) << "another user's file";
     for (const Entry& e : table)
         EXPECT_EQ(QFile::exists(QString::fromStdString(path(e.name))), !e.removed) << e.name;
     EXPECT_TRUE(QFileInfo(QString::fromStdString(folderLike)).isDir());
