@@ -6,6 +6,7 @@
 #include "files/journal_recovery.h"
 #include "files/recovery_keeper.h"
 #include "platform/polite_signals.h"
+#include "platform/user_settings.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -83,6 +84,9 @@ int main(int argc, char* argv[]) {
     // Unsaved work of an editor that crashed or was killed is offered back,
     // and this one's is journaled from now on.
     q32::startRecoveryJournalsOrSayWhy();
+    if (q32::recoveryJournalsRunning() && q32::userSettingsPath().empty())
+        frame.setStatus("Settings...", "Settings cannot be kept: " +
+                                           q32::whyNoXdgFolder("XDG_CONFIG_HOME"));
     // Logout, shutdown, a closed terminal: the journals are written and
     // synced, and the next start offers the work back. A session manager's
     // request to save is answered the same way, without a question.

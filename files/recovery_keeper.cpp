@@ -787,7 +787,7 @@ bool startRecoveryJournals(std::string* why) {
     };
     const std::string root = journalsRoot();
     if (root.empty())
-        return fail("no state folder: neither XDG_STATE_HOME nor HOME is set");
+        return fail("no state folder: " + whyNoXdgFolder("XDG_STATE_HOME"));
     if (!makeFolders(root, reason))
         return fail(reason);
     // Named by boot and process, made unique: a process id comes back after

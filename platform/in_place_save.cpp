@@ -61,7 +61,7 @@ SaveResult saveInPlace(const std::string& target, std::string_view bytes) {
     if (!keepCopy(fd, old.st_size, target, bytes, kept)) {
         const int err = errno;
         ::close(fd);
-        result.error = "The old contents could not be kept in " + keptCopyFolder() + ": " +
+        result.error = "The old contents could not be kept in " + kept.folder + ": " +
                        std::strerror(err) + ". The file was left as it was.";
         return result;
     }

@@ -41,10 +41,15 @@ bool ownFolder(const std::string& folder, bool create) {
            (st.st_mode & 0077) == 0;
 }
 
+// The home folder, when it exists: nothing is made in its place.
 std::string homeFolder() {
+    const auto folder = [](const char* path) {
+        struct stat st {};
+        return path && *path == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    };
     if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
+        return folder(home) ? std::string(home) : std::string();
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && folder(pw->pw_dir))
         return pw->pw_dir;
     return {};
 }
@@ -258,8 +263,10 @@ namespace save_parts {
 bool keepCopy(int fd, off_t size, const std::string& target, std::string_view newBytes,
               KeptFiles& kept) {
     std::string folder = keptCopyFolder();
+    kept.folder = folder;
     if (!ownFolder(folder, true)) {
         folder = fallbackFolder();
+        kept.folder = folder;
         if (!ownFolder(folder, true)) {
             errno = EACCES;
             return false;

@@ -35,6 +35,7 @@ struct KeptFiles {
     int fd = -1;
     std::string copy;
     std::string about;
+    std::string folder; // where the copy was made, or last tried
 };
 // Copies the first `size` bytes of fd, the file at target that is about to
 // get newBytes, to the cache folder, syncs the copy, describes it beside it

@@ -14,7 +14,14 @@ namespace q32 {
 
 // The folder an XDG variable names when it holds a full path, else the one
 // under the home folder (".config", ".local/state"); empty without either.
+// A home folder that does not exist is no home: nothing is made under it
+// (folders are made below an XDG variable's, and below the home, never the
+// home itself).
 std::string xdgFolder(const char* variable, const char* underHome);
+
+// Why xdgFolder gives nothing for this variable: "XDG_CONFIG_HOME and HOME
+// are not set", "HOME (/gone) is not a folder"; empty when it gives one.
+std::string whyNoXdgFolder(const char* variable);
 
 // $XDG_CONFIG_HOME/quillet32/quillet32.conf, else
 // ~/.config/quillet32/quillet32.conf; empty without either.

@@ -105,6 +105,18 @@ TEST_F(RecentFiles, FramePlaceIsKeptBetweenRuns) {
     EXPECT_EQ(frame->geometry().size(), placed.size());
 }
 
+// The settings name the files the user opened: the file is the user's
+// alone, whatever the umask says.
+TEST_F(RecentFiles, TheSettingsFileIsReadableByTheUserAlone) {
+    const mode_t saved = ::umask(022);
+    open(makeFile("secret_plans.txt", "x"));
+    writeSetting("probe", QByteArray("1"));
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(userSettingsPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // Whatever stands where the settings file should be, the program starts,
 // lists nothing and says nothing; a pipe must not block it.
 TEST_F(RecentFiles, SettingsThatCannotServeAreIgnoredInSilence) {

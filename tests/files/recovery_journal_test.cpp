@@ -7,10 +7,12 @@
 #include "files/journal_recovery.h"
 #include "files/recovery_journal.h"
 #include "files/recovery_keeper.h"
+#include "platform/user_settings.h"
 #include "search/replace.h"
 #include "search/search_state.h"
 #include "views/commands.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
 
@@ -560,6 +562,48 @@ TEST_F(FrameFixture, JournalsThatCannotStartAreToldOfAndTriedAgain) {
     std::string error;
     EXPECT_EQ(rebuildText(readJournal(files[0]), "int a;\n", error),
               active()->editor()->text());
+    stopRecoveryJournals();
+}
+
+// A home folder that is not there: nothing is made in its place (not the
+// journals, not the settings, not the copies a save keeps), and the user is
+// told why unsaved work is not kept safe.
+TEST_F(FrameFixture, AMissingHomeGetsNoFoldersMadeInItsPlace) {
+    struct KeepEnvironment {
+        std::vector<std::pair<const char*, QByteArray>> saved;
+        KeepEnvironment() {
+            for (const char* name : {"HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+                saved.emplace_back(name, qgetenv(name));
+        }
+        ~KeepEnvironment() {
+            for (const auto& [name, value] : saved) {
+                if (value.isNull())
+                    qunsetenv(name);
+                else
+                    qputenv(name, value);
+            }
+        }
+    } keep;
+    const std::string home = dir.path().toStdString() + "/gone";
+    qputenv("HOME", QByteArray::fromStdString(home));
+    for (const char* name : {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(name);
+    prompter.expectNotice();
+    startRecoveryJournalsOrSayWhy();
+    settle();
+    EXPECT_FALSE(recoveryJournalsRunning());
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes()[0].text, "Unsaved changes cannot be kept safe: no state folder: "
+                                        "HOME (" + home + ") is not a folder");
+    writeSetting("probe", QByteArray("1"));
+    const std::string path = makeFile("linked.txt", "old");
+    ASSERT_EQ(::link(path.c_str(), (path + ".second").c_str()), 0); // saved in place
+    open(path);
+    type("x");
+    frame->command(CmdSave);
+    settle();
+    EXPECT_EQ(readFile(path), "xold");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home))) << "nothing made in its place";
     stopRecoveryJournals();
 }
 

@@ -269,6 +269,30 @@ TEST_F(SaveLeftovers, NamedSaveFilesOfDeadProcessesAreSwept) {
         << "nobody holds its lock now";
 }
 
+// No cache folder to be had, nor the private one among the temporary files:
+// the message names the folder last tried, and the file stays as it was.
+TEST_F(SaveLeftovers, AnUnusableCacheIsNamedAsTried) {
+    const std::string p = path("kept.txt");
+    put(p, kOld);
+    ASSERT_EQ(::link(p.c_str(), path("other.txt").c_str()), 0);
+    const std::string blocker = path("blocker");
+    put(blocker, "a file where the folders would be");
+    ::setenv("XDG_CACHE_HOME", (blocker + "/cache").c_str(), 1);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedTmp = tmp ? tmp : "";
+    ::setenv("TMPDIR", (blocker + "/tmp").c_str(), 1);
+    const SaveResult r = writeWholeFile(p, kNew);
+    if (savedTmp.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "The old contents could not be kept in " + blocker + "/tmp/quillet32-" +
+                           std::to_string(::geteuid()) + ": " + std::strerror(EACCES) +
+                           ". The file was left as it was.");
+    EXPECT_EQ(slurp(p), kOld);
+}
+
 // The copy is on disk, by name too, before the file is touched: a failing
 // sync of the cache folder fails the save with the file as it was.
 TEST_F(SaveLeftovers, TheCacheFolderIsSyncedBeforeWritingInPlace) {
