@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -101,8 +102,38 @@ bool stillTheSavedFile(const JournalContent& content) {
            file->second == content.header.baseChecksum;
 }
 
+// Whether the file at the journal's path already holds the text the journal
+// ends with (a save that finished just before the editor was killed). Told
+// from a whole text only; the file is read only when its length fits.
+bool fileHoldsTheEndState(const JournalContent& content) {
+    if (!content.snapshot || content.header.path.empty())
+        return false;
+    std::uint64_t length = content.snapshot->size();
+    for (const JournalEdit& edit : content.edits) {
+        if (edit.insert)
+            length += edit.bytes.size();
+        else if (edit.length <= length)
+            length -= edit.length;
+        else
+            return false;
+    }
+    struct stat st {};
+    if (::stat(content.header.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != length)
+        return false;
+    std::string error;
+    const auto file = readPlainFile(content.header.path, nullptr, error);
+    if (!file)
+        return false;
+    const auto text = rebuildText(content, std::string_view(), error);
+    return text && *text == *file;
+}
+
+// Renamed, and dated now: it is kept kSetAsideDays from today.
 void setAside(const std::string& file, const char* suffix) {
-    ::rename(file.c_str(), (file + suffix).c_str());
+    const std::string aside = file + suffix;
+    if (::rename(file.c_str(), aside.c_str()) == 0)
+        ::utimensat(AT_FDCWD, aside.c_str(), nullptr, 0);
 }
 
 std::string sizeText(std::uint64_t bytes) {
@@ -166,6 +197,22 @@ JournalScan scanJournals() {
         }
         scan.locks.push_back(lock);
         scan.folders.push_back(folder);
+        // Journals set aside before: kept for a while where the user can
+        // find them, then removed.
+        const std::time_t now = std::time(nullptr);
+        for (const std::string& entry : entriesOf(folder)) {
+            if (!endsWith(entry, ".journal.damaged") && !endsWith(entry, ".journal.kept"))
+                continue;
+            const std::string file = folder + "/" + entry;
+            struct stat aside {};
+            if (::lstat(file.c_str(), &aside) != 0 || !S_ISREG(aside.st_mode))
+                continue;
+            const std::int64_t since = aside.st_mtim.tv_sec;
+            if (now - since > std::int64_t(kSetAsideDays) * 24 * 3600)
+                ::unlink(file.c_str());
+            else
+                scan.setAside.push_back({file, since});
+        }
         for (const std::string& entry : entriesOf(folder)) {
             const std::string file = folder + "/" + entry;
             if (endsWith(entry, ".journal.new")) {
@@ -200,6 +247,11 @@ JournalScan scanJournals() {
                        !found.content.header.path.empty()) {
                 // Whether the file changed cannot be told: a new document.
                 found.fileChanged = true;
+            }
+            // Saved just before the end: nothing is left to recover.
+            if (found.fileChanged && fileHoldsTheEndState(found.content)) {
+                ::unlink(file.c_str());
+                continue;
             }
             scan.found.push_back(std::move(found));
         }
@@ -246,7 +298,8 @@ std::string recoveryEntryText(const FoundJournal& journal) {
     return text;
 }
 
-RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>& found)
+RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>& found,
+                               const std::vector<SetAsideJournal>& setAside)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Recover Unsaved Work"));
     auto* label = new QLabel(
@@ -265,6 +318,16 @@ RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>&
                                               Qt::ItemIsSelectable)
                                            : Qt::ItemFlags());
         item->setCheckState(journal.recoverable ? Qt::Checked : Qt::Unchecked);
+    }
+    for (const SetAsideJournal& aside : setAside) {
+        const QString until =
+            QDateTime::fromSecsSinceEpoch(aside.since + std::int64_t(kSetAsideDays) * 24 * 3600)
+                .toString(QStringLiteral("yyyy-MM-dd"));
+        auto* item = new QListWidgetItem(
+            QFile::decodeName(QByteArray::fromStdString(aside.file)) +
+                QStringLiteral(" - set aside, removed after ") + until,
+            list_);
+        item->setFlags(Qt::ItemFlags());
     }
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* recover = buttons->addButton(QStringLiteral("&Recover"), QDialogButtonBox::AcceptRole);
@@ -338,7 +401,7 @@ void offerRecovery() {
         releaseScannedJournals(scan);
         return;
     }
-    RecoveryDialog dialog(frameOwner(), scan.found);
+    RecoveryDialog dialog(frameOwner(), scan.found, scan.setAside);
     if (prompter().runDialog(dialog) != QDialog::Accepted) {
         releaseScannedJournals(scan); // kept for the next start
         return;

@@ -29,8 +29,17 @@ struct FoundJournal {
 // editor starting meanwhile never takes them too. Journals that cannot be
 // read are set aside (renamed with ".damaged") and listed in `refused` with
 // the reason.
+// Journals set aside at an earlier start (".damaged", ".kept") are listed
+// until they are kSetAsideDays old; then they go, and with them the folder
+// of the editor that left them.
+inline constexpr int kSetAsideDays = 30;
+struct SetAsideJournal {
+    std::string file;
+    std::int64_t since = 0; // seconds since the epoch, when it was set aside
+};
 struct JournalScan {
     std::vector<FoundJournal> found;
+    std::vector<SetAsideJournal> setAside;
     std::vector<std::pair<std::string, std::string>> refused;
     std::vector<std::string> folders;
     std::vector<int> locks;
@@ -42,7 +51,8 @@ void releaseScannedJournals(JournalScan& scan);
 class RecoveryDialog : public QDialog {
     Q_OBJECT
 public:
-    RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>& found);
+    RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>& found,
+                   const std::vector<SetAsideJournal>& setAside = {});
     QListWidget* list() const { return list_; }
     std::vector<bool> chosen() const;
 

@@ -26,6 +26,9 @@
 #include <fstream>
 #include <poll.h>
 #include <random>
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +43,45 @@ struct Report {
     double seconds; // since the child started typing, as the parent saw it
     std::uint64_t length;
     std::uint64_t checksum;
+};
+
+// With QUILLET_JOURNAL_FULL_DISK set (and root to mount it), the journals go
+// to a tmpfs of 1 MiB that the test fills and frees at random while the
+// editor types.
+bool fullDiskMode() {
+    const char* on = std::getenv("QUILLET_JOURNAL_FULL_DISK");
+    return on && *on && *on != '0';
+}
+
+// The small disk: filled to the last byte, or freed.
+struct SmallDisk {
+    explicit SmallDisk(const std::string& at) : path(at) {
+        if (::mkdir(path.c_str(), 0700) == 0 &&
+            ::mount("quillet32-test", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=1m,mode=0700") == 0)
+            mounted = true;
+    }
+    ~SmallDisk() {
+        if (mounted)
+            ::umount2(path.c_str(), MNT_DETACH);
+    }
+    void fill() {
+        const int fd = ::open((path + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                              0600);
+        const std::string block(4096, 'f');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        if (fd >= 0)
+            ::close(fd);
+        full = true;
+    }
+    void free() {
+        ::unlink((path + "/filler").c_str());
+        full = false;
+    }
+    std::string path;
+    bool mounted = false;
+    bool full = false;
 };
 
 int kills() {
@@ -174,21 +216,46 @@ TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string root = dir.path().toStdString();
+    const bool fullDisk = fullDiskMode();
+    std::unique_ptr<SmallDisk> disk;
+    if (fullDisk) {
+        disk = std::make_unique<SmallDisk>(root + "/disk");
+        if (!disk->mounted)
+            GTEST_SKIP() << "a disk that fills needs root to mount a tmpfs";
+    }
+    // Once the disk has room again, the journal is written whole within the
+    // retry (2 s) and the idle write (1 s) after the next change.
+    const double allowed = fullDisk ? 4.0 : 2.0;
     std::mt19937 random(20261217);
-    int recovered = 0, nothing = 0, worst = 0;
+    int recovered = 0, nothing = 0, worst = 0, fills = 0;
     double oldest = 0;
     for (int kill = 0; kill < kills(); ++kill) {
         // A small file is journaled whole, a large one as edits.
         const std::string file = root + "/typed" + std::to_string(kill) + ".c";
         const std::string base = fileText(kill % 2 ? 300 * 1024 : 4 * 1024, kill);
         std::ofstream(file, std::ios::binary) << base;
-        const std::string state = root + "/state" + std::to_string(kill);
+        const std::string state =
+            (fullDisk ? disk->path : root) + "/state" + std::to_string(kill);
 
         Typist typist(file, state, false);
         const auto start = typist.start;
-        const double lifetime = 0.8 + std::uniform_real_distribution<double>(0, 2.4)(random);
-        while (std::chrono::duration<double>(Clock::now() - start).count() < lifetime)
+        const double lifetime =
+            0.8 + std::uniform_real_distribution<double>(0, fullDisk ? 7.0 : 2.4)(random);
+        double roomSince = 0, nextToggle = 0.3;
+        while (std::chrono::duration<double>(Clock::now() - start).count() < lifetime) {
             typist.drain(5);
+            const double now = std::chrono::duration<double>(Clock::now() - start).count();
+            if (fullDisk && now >= nextToggle) {
+                if (disk->full) {
+                    disk->free();
+                    roomSince = now;
+                } else {
+                    disk->fill();
+                    ++fills;
+                }
+                nextToggle = now + std::uniform_real_distribution<double>(0.2, 3.0)(random);
+            }
+        }
         const pid_t child = typist.pid;
         std::vector<Report>& reports = typist.reports;
         ::kill(child, SIGKILL);
@@ -220,18 +287,27 @@ TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
             ++nothing;
         }
         releaseScannedJournals(scan);
-        // Every state reported more than two seconds before the kill is in.
+        // Every state reported more than two seconds before the kill is in
+        // (on a disk that filled: once it had room long enough).
         std::size_t due = 0;
-        while (due < reports.size() && reports[due].seconds <= killedAt - 2.0)
+        const bool roomLongEnough =
+            !fullDisk || (!disk->full && roomSince <= killedAt - allowed);
+        while (roomLongEnough && due < reports.size() && reports[due].seconds <= killedAt - allowed)
             ++due;
-        EXPECT_GE(index, due) << "kill " << kill << " at " << killedAt << " s lost more than 2 s";
+        EXPECT_GE(index, due) << "kill " << kill << " at " << killedAt << " s lost more than "
+                              << allowed << " s";
+        if (fullDisk) {
+            disk->free();
+            std::filesystem::remove_all(state);
+        }
         const double age = index < reports.size() ? killedAt - reports[index].seconds : 0;
         oldest = std::max(oldest, age);
         worst = std::max(worst, static_cast<int>(reports.size() - index));
     }
     std::printf("%d kills: %d recovered a journal, %d had none yet; at most %d keys and %.2f s "
-                "lost\n",
-                kills(), recovered, nothing, worst, oldest);
+                "lost%s\n",
+                kills(), recovered, nothing, worst, oldest,
+                fullDisk ? (", the disk filled " + std::to_string(fills) + " times").c_str() : "");
 }
 
 // Asked to end (a logout, a shutdown, a closed terminal, Ctrl+C) while

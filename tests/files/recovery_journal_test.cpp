@@ -18,7 +18,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sys/file.h>
@@ -605,6 +607,76 @@ TEST_F(FrameFixture, AMissingHomeGetsNoFoldersMadeInItsPlace) {
     EXPECT_EQ(readFile(path), "xold");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home))) << "nothing made in its place";
     stopRecoveryJournals();
+}
+
+// Killed just after a save had written the file and before its journal
+// went: the file holds the journal's text, and nothing is offered or kept.
+TEST_F(Journals, AJournalTheFileAlreadyHoldsGoesQuietly) {
+    const std::string path = makeFile("saved.c", "int saved;\n");
+    open(path);
+    type("/* kept */ ");
+    const std::string typed = text();
+    flushRecoveryJournals();
+    dieAndRestart();
+    put(path, typed); // the save's bytes, as it finished
+    offerRecovery();  // a dialog would be unexpected
+    EXPECT_TRUE(prompter.boxes().empty());
+    std::vector<std::string> left;
+    if (DIR* folders = ::opendir(journalsRoot().c_str())) {
+        while (const dirent* e = ::readdir(folders))
+            if (e->d_name[0] != '.')
+                left.push_back(e->d_name);
+        ::closedir(folders);
+    }
+    EXPECT_EQ(left.size(), 1u) << "only this editor's folder is left";
+}
+
+// Journals set aside at an earlier start are listed (not to be chosen)
+// until they are thirty days old; then they go, and the folder with the last.
+TEST_F(Journals, SetAsideJournalsAreListedForThirtyDaysThenGo) {
+    for (const char* name : {"a.c", "b.c", "c.c"}) {
+        open(makeFile(name, "int x;\n"));
+        type("y");
+    }
+    flushRecoveryJournals();
+    const std::string folder = ownJournalFolder();
+    dieAndRestart();
+    std::vector<std::string> files = journalsIn(folder);
+    ASSERT_EQ(files.size(), 3u);
+    std::sort(files.begin(), files.end());
+    const auto age = [](const std::string& file, int days) {
+        const timespec when{std::time(nullptr) - days * 24L * 3600, 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    const std::string kept = files[0] + ".kept", damaged = files[1] + ".damaged";
+    ASSERT_EQ(::rename(files[0].c_str(), kept.c_str()), 0);
+    ASSERT_EQ(::rename(files[1].c_str(), damaged.c_str()), 0);
+    age(kept, 29);
+    age(damaged, 31);
+    std::vector<std::string> rows;
+    std::vector<bool> choosable;
+    prompter.dialog([&](QDialog& d) {
+        if (auto* dialog = dynamic_cast<RecoveryDialog*>(&d))
+            for (int row = 0; row < dialog->list()->count(); ++row) {
+                rows.push_back(dialog->list()->item(row)->text().toStdString());
+                choosable.push_back(dialog->list()->item(row)->flags() & Qt::ItemIsEnabled);
+            }
+        return int(QDialog::Rejected); // Not Now
+    });
+    offerRecovery();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(choosable[0]);
+    EXPECT_EQ(rows[1].rfind(kept + " - set aside, removed after ", 0), 0u) << rows[1];
+    EXPECT_FALSE(choosable[1]);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(kept)));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(damaged))) << "31 days old";
+
+    // Later: the last journal recovered elsewhere, the kept one 31 days old.
+    ASSERT_EQ(::unlink(files[2].c_str()), 0);
+    age(kept, 31);
+    offerRecovery(); // nothing to offer: no dialog
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder))) << "the folder went too";
 }
 
 // Bytes this process has read so far (the kernel's count, whatever the
