@@ -51,6 +51,75 @@ bool endsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
+                                         std::string& error);
+
+// The hand-over of recovered journals, so that a kill midway neither loses
+// them nor offers them twice. The recovering editor writes, in its own
+// folder, the list of the old journals it takes ("taken"), renames them
+// ".taken", writes its own journals of the recovered text, then marks the
+// list done ("taken.done") and removes the old ones and both marks. A later
+// scan that finds the list puts the old journals back when it is not done,
+// and removes them when it is.
+constexpr const char* kTakenList = "taken";
+constexpr const char* kTakenDone = "taken.done";
+
+bool writeSynced(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        at += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok) {
+        const std::string folder = path.substr(0, path.rfind('/'));
+        if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return ok;
+}
+
+// Settles the hand-over a dead editor left in `folder`, if any. Only old
+// journals of this user's, under the journals' root, named as taken ones,
+// are touched, whatever the list says.
+void settleHandOver(const std::string& root, const std::string& folder) {
+    const std::string list = folder + "/" + kTakenList;
+    std::string error;
+    const auto bytes = readPlainFile(list, nullptr, error);
+    if (!bytes)
+        return;
+    struct stat done {};
+    const bool finished = ::lstat((folder + "/" + kTakenDone).c_str(), &done) == 0;
+    std::size_t from = 0;
+    while (from < bytes->size()) {
+        std::size_t end = bytes->find('\n', from);
+        if (end == std::string::npos)
+            end = bytes->size();
+        const std::string taken = bytes->substr(from, end - from);
+        from = end + 1;
+        struct stat st {};
+        if (taken.rfind(root + "/", 0) != 0 || taken.find("/../") != std::string::npos ||
+            !endsWith(taken, ".journal.taken") || ::lstat(taken.c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (finished)
+            ::unlink(taken.c_str());
+        else
+            ::rename(taken.c_str(), taken.substr(0, taken.size() - 6).c_str());
+    }
+    ::unlink((folder + "/" + kTakenDone).c_str());
+    ::unlink(list.c_str());
+}
+
 // The bytes of a plain file, read without blocking on anything else.
 std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
                                          std::string& error) {
@@ -197,6 +266,12 @@ JournalScan scanJournals() {
         }
         scan.locks.push_back(lock);
         scan.folders.push_back(folder);
+    }
+    // Hand-overs a kill cut short, before any journal is read: they may put
+    // journals back in other folders.
+    for (const std::string& folder : scan.folders)
+        settleHandOver(root, folder);
+    for (const std::string& folder : scan.folders) {
         // Journals set aside before: kept for a while where the user can
         // find them, then removed.
         const std::time_t now = std::time(nullptr);
@@ -432,10 +507,24 @@ void offerRecovery() {
     if (frameWindow)
         frameWindow->updateWindowList();
     // The recovered text is in this editor's own journals before the old
-    // ones go.
-    flushRecoveryJournals();
+    // ones go; see settleHandOver for a kill on the way.
+    const std::string own = ownJournalFolder();
+    std::string list;
     for (const std::string& file : done)
-        ::unlink(file.c_str());
+        list += file + ".taken\n";
+    const bool handedOver = !own.empty() && !done.empty() && writeSynced(own + "/" + kTakenList, list);
+    if (handedOver)
+        for (const std::string& file : done)
+            ::rename(file.c_str(), (file + ".taken").c_str());
+    flushRecoveryJournals();
+    if (handedOver)
+        writeSynced(own + "/" + kTakenDone, std::string());
+    for (const std::string& file : done)
+        ::unlink((handedOver ? file + ".taken" : file).c_str());
+    if (handedOver) {
+        ::unlink((own + "/" + kTakenDone).c_str());
+        ::unlink((own + "/" + kTakenList).c_str());
+    }
     releaseScannedJournals(scan);
     if (!failures.empty())
         showWarning("Some unsaved work could not be recovered:" + failures, frameOwner());

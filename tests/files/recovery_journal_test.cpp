@@ -679,6 +679,46 @@ TEST_F(Journals, SetAsideJournalsAreListedForThirtyDaysThenGo) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder))) << "the folder went too";
 }
 
+// An editor killed while it recovered another's work: before it had its own
+// journals of the recovered text, the old journals come back and are
+// offered; after, they are gone and offered no more (its own are). A list
+// naming files that are no taken journals touches nothing.
+TEST_F(Journals, AKillDuringRecoveryNeitherLosesNorDoublesTheOffer) {
+    const std::string elsewhere = makeFile("not_a_journal.txt", "mine");
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done ? "killed after its own journals were written"
+                          : "killed before its own journals were written");
+        open(makeFile(done ? "after.c" : "before.c", "int x;\n"));
+        type("y");
+        flushRecoveryJournals();
+        const std::string folder = ownJournalFolder();
+        dieAndRestart();
+        const std::vector<std::string> files = journalsIn(folder);
+        ASSERT_EQ(files.size(), 1u);
+        // As the recovering editor left it: the list, the old journal taken.
+        put(folder + "/taken", files[0] + ".taken\n" + elsewhere + "\n" + folder +
+                                   "/../../../x.journal.taken\n");
+        ASSERT_EQ(::rename(files[0].c_str(), (files[0] + ".taken").c_str()), 0);
+        if (done)
+            put(folder + "/taken.done", "");
+        int dialogs = 0;
+        if (!done) // otherwise a dialog is unexpected
+            prompter.dialog([&](QDialog&) {
+                ++dialogs;
+                return int(QDialog::Rejected); // Not Now
+            });
+        offerRecovery();
+        EXPECT_EQ(dialogs, done ? 0 : 1);
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(files[0])), !done);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(files[0] + ".taken")));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/taken")));
+        EXPECT_EQ(readFile(elsewhere), "mine");
+        if (!done)
+            ::unlink(files[0].c_str());
+        replaceFrame();
+    }
+}
+
 // Bytes this process has read so far (the kernel's count, whatever the
 // clock says).
 long long bytesReadByThisProcess() {
