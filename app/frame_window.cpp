@@ -373,16 +373,12 @@ void FrameWindow::showHeldViews() {
     // The area works out its scroll bars once the views are all shown rather
     // than as each one shows; should that change the area's size, the views
     // follow it once, after.
-    const Qt::ScrollBarPolicy across = mdi_->horizontalScrollBarPolicy();
-    const Qt::ScrollBarPolicy down = mdi_->verticalScrollBarPolicy();
     showingHeld_ = true;
-    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (ViewWindow* view : ViewTable)
-        if (view)
-            view->showHeld();
-    mdi_->setHorizontalScrollBarPolicy(across);
-    mdi_->setVerticalScrollBarPolicy(down);
+    withScrollBarsHeld([] {
+        for (ViewWindow* view : ViewTable)
+            if (view)
+                view->showHeld();
+    });
     showingHeld_ = false;
     if (std::exchange(areaResized_, false))
         followArea();
@@ -431,17 +427,23 @@ void FrameWindow::followArea() {
     // The area works out its scroll bars once, after the last view moved,
     // rather than over every view at each one. Should they come or go then,
     // the views follow the area's new size once more.
-    const Qt::ScrollBarPolicy across = mdi_->horizontalScrollBarPolicy();
-    const Qt::ScrollBarPolicy down = mdi_->verticalScrollBarPolicy();
     followingArea_ = true;
-    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    placeViewsInArea();
-    mdi_->setHorizontalScrollBarPolicy(across);
-    mdi_->setVerticalScrollBarPolicy(down);
+    withScrollBarsHeld([this] { placeViewsInArea(); });
     followingArea_ = false;
     if (std::exchange(areaChangedWhileFollowing_, false))
         placeViewsInArea();
+}
+
+template <typename Work> void FrameWindow::withScrollBarsHeld(Work work) {
+    // With both scroll bars off the area does not weigh its views at each
+    // change; it does once, as they come back.
+    const Qt::ScrollBarPolicy across = mdi_->horizontalScrollBarPolicy();
+    const Qt::ScrollBarPolicy down = mdi_->verticalScrollBarPolicy();
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    work();
+    mdi_->setHorizontalScrollBarPolicy(across);
+    mdi_->setVerticalScrollBarPolicy(down);
 }
 
 void FrameWindow::placeViewsInArea() {

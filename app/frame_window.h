@@ -96,6 +96,8 @@ private:
     void followArea();
     // Each view to its share of the area as it is now; see followArea.
     void placeViewsInArea();
+    // Runs `work` with the area's scroll bars off, then puts them back.
+    template <typename Work> void withScrollBarsHeld(Work work);
     void zoom(int percent);
     void tile(bool sideBySide);
     void cascade();

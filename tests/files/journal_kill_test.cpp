@@ -206,13 +206,15 @@ struct Typist {
     std::string partial;
 };
 
+// The scans read the children's folders; this program's own comes back
+// afterwards.
+struct KeepStateHome {
+    QByteArray saved = qgetenv("XDG_STATE_HOME");
+    ~KeepStateHome() { qputenv("XDG_STATE_HOME", saved); }
+};
+
 TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
-    // The scans below read the children's folders; this program's own comes
-    // back afterwards.
-    struct KeepStateHome {
-        QByteArray saved = qgetenv("XDG_STATE_HOME");
-        ~KeepStateHome() { qputenv("XDG_STATE_HOME", saved); }
-    } keep;
+    KeepStateHome keep;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string root = dir.path().toStdString();
@@ -315,10 +317,7 @@ TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
 // next start recovers the very last state, not one from half a second
 // before.
 TEST(JournalKill, PoliteSignalsLoseNothing) {
-    struct KeepStateHome {
-        QByteArray saved = qgetenv("XDG_STATE_HOME");
-        ~KeepStateHome() { qputenv("XDG_STATE_HOME", saved); }
-    } keep;
+    KeepStateHome keep;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string root = dir.path().toStdString();

@@ -159,6 +159,17 @@ JournalContent readJournal(const std::string& file) {
     return content ? *content : JournalContent{};
 }
 
+// How many editors' folders the journals' root holds.
+std::size_t editorFolders() {
+    std::size_t count = 0;
+    if (DIR* folders = ::opendir(journalsRoot().c_str())) {
+        while (const dirent* e = ::readdir(folders))
+            count += e->d_name[0] != '.';
+        ::closedir(folders);
+    }
+    return count;
+}
+
 class Journals : public FrameFixture {
 protected:
     void SetUp() override {
@@ -426,14 +437,7 @@ TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
     // The old journals went once this editor had its own.
     flushRecoveryJournals();
     EXPECT_EQ(journalsIn(ownJournalFolder()).size(), 3u);
-    std::vector<std::string> left;
-    if (DIR* dir = ::opendir(journalsRoot().c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (e->d_name[0] != '.')
-                left.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    EXPECT_EQ(left.size(), 1u) << "only this editor's folder is left";
+    EXPECT_EQ(editorFolders(), 1u) << "only this editor's folder is left";
 }
 
 // Journals on a file system of their own, 1 MiB large, that the test fills
@@ -621,14 +625,7 @@ TEST_F(Journals, AJournalTheFileAlreadyHoldsGoesQuietly) {
     put(path, typed); // the save's bytes, as it finished
     offerRecovery();  // a dialog would be unexpected
     EXPECT_TRUE(prompter.boxes().empty());
-    std::vector<std::string> left;
-    if (DIR* folders = ::opendir(journalsRoot().c_str())) {
-        while (const dirent* e = ::readdir(folders))
-            if (e->d_name[0] != '.')
-                left.push_back(e->d_name);
-        ::closedir(folders);
-    }
-    EXPECT_EQ(left.size(), 1u) << "only this editor's folder is left";
+    EXPECT_EQ(editorFolders(), 1u) << "only this editor's folder is left";
 }
 
 // Journals set aside at an earlier start are listed (not to be chosen)
