@@ -9,6 +9,9 @@
 #include "views/view_window.h"
 
 #include <QDateTime>
+#include <QTimer>
+#include <QProgressDialog>
+#include <QEventLoop>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace q32 {
@@ -52,7 +56,7 @@ bool endsWith(const std::string& s, const char* tail) {
 }
 
 std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
-                                         std::string& error);
+                                         std::string& error, ScanProgress* progress = nullptr);
 
 // The hand-over of recovered journals, so that a kill midway neither loses
 // them nor offers them twice. The recovering editor writes, in its own
@@ -122,7 +126,7 @@ void settleHandOver(const std::string& root, const std::string& folder) {
 
 // The bytes of a plain file, read without blocking on anything else.
 std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
-                                         std::string& error) {
+                                         std::string& error, ScanProgress* progress) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -138,13 +142,23 @@ std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* 
         std::string data;
         data.resize(static_cast<std::size_t>(st.st_size));
         std::size_t at = 0;
+        // In pieces, so that a progress box can follow and stop a large one.
+        constexpr std::size_t kPiece = std::size_t{8} << 20;
         while (at < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + at, data.size() - at);
+            if (progress && progress->stop.load()) {
+                ::close(fd);
+                error = "stopped";
+                return std::nullopt;
+            }
+            const ssize_t n =
+                ::read(fd, data.data() + at, std::min(kPiece, data.size() - at));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
             at += static_cast<std::size_t>(n);
+            if (progress)
+                progress->done += static_cast<std::uint64_t>(n);
         }
         data.resize(at);
         bytes = std::move(data);
@@ -243,7 +257,7 @@ ViewWindow* viewFor(const FoundJournal& journal, std::string& reason) {
 
 } // namespace
 
-JournalScan scanJournals() {
+JournalScan scanJournals(ScanProgress* progress) {
     JournalScan scan;
     const std::string root = journalsRoot();
     if (root.empty())
@@ -271,6 +285,17 @@ JournalScan scanJournals() {
     // journals back in other folders.
     for (const std::string& folder : scan.folders)
         settleHandOver(root, folder);
+    if (progress) {
+        std::uint64_t total = 0;
+        for (const std::string& folder : scan.folders)
+            for (const std::string& entry : entriesOf(folder)) {
+                struct stat st {};
+                if (endsWith(entry, ".journal") &&
+                    ::lstat((folder + "/" + entry).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    total += static_cast<std::uint64_t>(st.st_size);
+            }
+        progress->total = total;
+    }
     for (const std::string& folder : scan.folders) {
         // Journals set aside before: kept for a while where the user can
         // find them, then removed.
@@ -299,7 +324,12 @@ JournalScan scanJournals() {
             std::string error;
             FoundJournal found;
             found.file = file;
-            const auto bytes = readPlainFile(file, &found.changedAt, error);
+            const auto bytes = readPlainFile(file, &found.changedAt, error, progress);
+            if (progress && progress->stop.load()) {
+                scan.stopped = true;
+                scan.found.clear();
+                return scan;
+            }
             std::optional<JournalContent> content;
             if (bytes)
                 content = parseJournal(*bytes, error);
@@ -464,8 +494,47 @@ bool recoverJournal(const FoundJournal& journal, std::string& reason) {
     return true;
 }
 
+namespace {
+
+// The scan, on a thread of its own: the window answers meanwhile, and a
+// progress box shows when it takes a while ("Not Now" stops it and leaves
+// every journal for the next start).
+JournalScan scanWithProgress() {
+    ScanProgress progress;
+    JournalScan scan;
+    QEventLoop loop;
+    std::thread worker([&] {
+        scan = scanJournals(&progress);
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    QProgressDialog box(QStringLiteral("Reading the unsaved work of the last run..."),
+                        QStringLiteral("&Not Now"), 0, 1000, frameOwner());
+    box.setWindowTitle(QStringLiteral("Quillet32"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(200);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    box.setValue(0);
+    QObject::connect(&box, &QProgressDialog::canceled, &box, [&progress] { progress.stop = true; });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &box, [&] {
+        const std::uint64_t total = std::max<std::uint64_t>(1, progress.total.load());
+        box.setValue(static_cast<int>(std::min<std::uint64_t>(999, progress.done.load() * 1000 / total)));
+    });
+    tick.start(50);
+    loop.exec();
+    worker.join();
+    return scan;
+}
+
+} // namespace
+
 void offerRecovery() {
-    JournalScan scan = scanJournals();
+    JournalScan scan = scanWithProgress();
+    if (scan.stopped) {
+        releaseScannedJournals(scan); // kept for the next start
+        return;
+    }
     if (!scan.refused.empty()) {
         std::string text = "These recovery journals could not be read and were set aside:";
         for (const auto& [file, why] : scan.refused)

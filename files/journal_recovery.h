@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,8 +44,16 @@ struct JournalScan {
     std::vector<std::pair<std::string, std::string>> refused;
     std::vector<std::string> folders;
     std::vector<int> locks;
+    bool stopped = false; // the user stopped it: nothing found counts
 };
-JournalScan scanJournals();
+// How far a scan has come, in bytes of journals read; `stop` asks it to end
+// (what it found so far is then left for the next start).
+struct ScanProgress {
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> total{0};
+    std::atomic<bool> stop{false};
+};
+JournalScan scanJournals(ScanProgress* progress = nullptr);
 void releaseScannedJournals(JournalScan& scan);
 
 // The list shown: one checked entry per journal.

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -714,6 +715,37 @@ TEST_F(Journals, AKillDuringRecoveryNeitherLosesNorDoublesTheOffer) {
             ::unlink(files[0].c_str());
         replaceFrame();
     }
+}
+
+// The journals are read on a thread of their own: the window answers
+// meanwhile (an event posted before is handled before the list shows). A
+// scan the user stops leaves every journal as it was, none set aside.
+TEST_F(Journals, JournalsAreReadWhileTheWindowAnswers) {
+    open(makeFile("a.c", "int a;\n"));
+    type("b");
+    flushRecoveryJournals();
+    const std::string folder = ownJournalFolder();
+    dieAndRestart();
+    const std::vector<std::string> files = journalsIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+
+    ScanProgress stopped;
+    stopped.stop = true;
+    JournalScan scan = scanJournals(&stopped);
+    EXPECT_TRUE(scan.stopped);
+    EXPECT_TRUE(scan.found.empty());
+    releaseScannedJournals(scan);
+    EXPECT_EQ(journalsIn(folder), files) << "left for the next start, none set aside";
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] { answered = true; });
+    bool answeredBeforeTheList = false;
+    prompter.dialog([&](QDialog&) {
+        answeredBeforeTheList = answered;
+        return int(QDialog::Rejected);
+    });
+    offerRecovery();
+    EXPECT_TRUE(answeredBeforeTheList);
 }
 
 // Bytes this process has read so far (the kernel's count, whatever the
