@@ -776,9 +776,28 @@ std::string journalsRoot() {
     return folder.empty() ? folder : folder + "/quillet32/journals";
 }
 
+namespace {
+
+// An exit from within the toolkit (the display gone: "The X11 connection
+// broke") skips the program's own end: what was typed since the last write
+// is written, from the thread that ran the journals, before the process
+// goes. A clean end has stopped the journals already.
+std::thread::id journalsThread;
+void writeJournalsAtExit() {
+    if (keeper && std::this_thread::get_id() == journalsThread) {
+        flushRecoveryJournals();
+        keeper->writer->syncAllNow();
+    }
+}
+
+} // namespace
+
 bool startRecoveryJournals(std::string* why) {
     if (keeper)
         return true;
+    static const bool atExit = std::atexit(&writeJournalsAtExit) == 0;
+    (void)atExit;
+    journalsThread = std::this_thread::get_id();
     std::string reason;
     const auto fail = [&](std::string text) {
         if (why)

@@ -62,6 +62,9 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> fileChecksum(const std::s
 // Hands every gathered change to the writer now and waits until it is on disk.
 void flushRecoveryJournals();
 
+// An exit() from the thread that runs the journals (the toolkit's, when the
+// display goes away) writes and syncs them first, as the signals below do.
+
 // For a signal that asks the editor to end (see catchPoliteSignals): every
 // change is written to its journal and synced, then the process ends at
 // once, asking nothing, with the journals left for the next start to offer.

@@ -116,7 +116,11 @@ TEST_F(JournalTypist, DISABLED_Types) {
     std::mt19937 random(static_cast<unsigned>(::getpid()));
     editor->gotoPos(static_cast<long>(random() % static_cast<unsigned>(editor->length())));
     const std::string keys = "abcdefghijklmnopqrstuvwxyz (){};=+";
-    for (;;) {
+    // The toolkit's own end (the display gone) after so many keys.
+    const int exitAfter = std::getenv("QUILLET_TYPIST_EXIT") ? std::atoi(std::getenv("QUILLET_TYPIST_EXIT")) : 0;
+    for (int typed = 0;; ++typed) {
+        if (exitAfter > 0 && typed == exitAfter)
+            std::exit(1);
         const unsigned what = random() % 100;
         if (what < 80)
             QTest::keyClick(editor, keys[random() % keys.size()]);
@@ -139,7 +143,7 @@ TEST_F(JournalTypist, DISABLED_Types) {
 
 // A typist child (the test above), its reports read as they come.
 struct Typist {
-    Typist(const std::string& file, const std::string& state, bool polite) {
+    Typist(const std::string& file, const std::string& state, bool polite, int exitAfter = 0) {
         // Everything the child needs is made before the fork: between fork
         // and exec it only moves descriptors.
         std::vector<std::string> environment;
@@ -150,6 +154,8 @@ struct Typist {
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         if (polite)
             environment.push_back("QUILLET_TYPIST_POLITE=1");
+        if (exitAfter > 0)
+            environment.push_back("QUILLET_TYPIST_EXIT=" + std::to_string(exitAfter));
         std::vector<char*> envp;
         for (std::string& e : environment)
             envp.push_back(e.data());
@@ -350,6 +356,37 @@ TEST(JournalKill, PoliteSignalsLoseNothing) {
         EXPECT_EQ(checksum64(*text), typist.reports.back().checksum) << "the last state typed";
         releaseScannedJournals(scan);
     }
+}
+
+// The toolkit ends the process itself when the display goes ("The X11
+// connection broke", then exit): the journals are written first, to the
+// last key.
+TEST(JournalKill, AnExitFromTheToolkitLosesNothing) {
+    KeepStateHome keep;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string file = root + "/typed.c";
+    const std::string base = fileText(4 * 1024, 7);
+    std::ofstream(file, std::ios::binary) << base;
+    const std::string state = root + "/state";
+    Typist typist(file, state, false, 60);
+    ASSERT_GT(typist.pid, 0);
+    int status = 0;
+    while (::waitpid(typist.pid, &status, WNOHANG) == 0)
+        typist.drain(20);
+    typist.drain(0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    ASSERT_GE(typist.reports.size(), 60u); // and the test program's own lines first
+
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state));
+    JournalScan scan = scanJournals();
+    ASSERT_EQ(scan.found.size(), 1u);
+    std::string error;
+    const auto text = rebuildText(scan.found[0].content, base, error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_EQ(checksum64(*text), typist.reports.back().checksum) << "the last state typed";
+    releaseScannedJournals(scan);
 }
 
 } // namespace
