@@ -4,6 +4,7 @@
 #include "files/open_file.h"
 #include "files/recovery_keeper.h"
 #include "platform/editor.h"
+#include "platform/file_save.h"
 #include "platform/prompter.h"
 #include "views/frame_services.h"
 #include "views/view_window.h"
@@ -68,28 +69,9 @@ std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* 
 constexpr const char* kTakenList = "taken";
 constexpr const char* kTakenDone = "taken.done";
 
+// The marks are written as every file is saved: whole, synced, by name too.
 bool writeSynced(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t at = 0; ok && at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        at += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
-    if (ok) {
-        const std::string folder = path.substr(0, path.rfind('/'));
-        if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-    return ok;
+    return writeWholeFile(path, bytes).ok;
 }
 
 // Settles the hand-over a dead editor left in `folder`, if any. Only old

@@ -126,10 +126,8 @@ public:
     // offered alone.
     std::vector<FoundDefinition> outOfSight() const {
         for (const auto& [view, search] : searched_)
-            if (!search.outOfSight.empty()) {
-                const long pos = search.outOfSight.front();
+            if (const long pos = search.outOfSight; pos >= 0)
                 return {{view, pos, view->editor()->lineFromPosition(pos)}};
-            }
         return {};
     }
 
@@ -166,7 +164,7 @@ private:
         if (!found.anyOccurrence)
             wordless_.push_back(known);
         const bool stop = !all_ && !found.byRules.empty();
-        if (!found.byRules.empty() || !found.byShapes.empty() || !found.outOfSight.empty())
+        if (!found.byRules.empty() || !found.byShapes.empty() || found.outOfSight >= 0)
             searched_.emplace_back(view, std::move(found));
         return stop;
     }
@@ -331,8 +329,8 @@ DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, i
                 break;
         } else if (verdict == Verdict::Shape && (all || result.byShapes.empty())) {
             result.byShapes.push_back(pos);
-        } else if (verdict == Verdict::OutOfSight && result.outOfSight.empty()) {
-            result.outOfSight.push_back(pos);
+        } else if (verdict == Verdict::OutOfSight && result.outOfSight < 0) {
+            result.outOfSight = pos;
         }
     }
     result.position = !result.byRules.empty()    ? result.byRules.front()

@@ -92,7 +92,7 @@ struct DocumentSearch {
     bool anyOccurrence = false;
     std::vector<long> byRules;
     std::vector<long> byShapes;
-    std::vector<long> outOfSight; // locals of functions out of sight
+    long outOfSight = -1; // the first local of a function out of sight
 };
 DocumentSearch searchDocumentWith(const Editor& editor, std::string_view word, int prototypeMode,
                                   std::string_view extension, std::string_view defaultExpression,

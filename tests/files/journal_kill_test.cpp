@@ -318,6 +318,23 @@ TEST(JournalKill, RecoveredTextIsARealStateAtMostTwoSecondsOld) {
                 fullDisk ? (", the disk filled " + std::to_string(fills) + " times").c_str() : "");
 }
 
+// What the next start recovers from the journals in `state` is the state
+// the typist reported last.
+void expectLastStateRecovered(const std::string& state, const std::string& base,
+                              const Report& last) {
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state));
+    JournalScan scan = scanJournals();
+    ASSERT_EQ(scan.found.size(), 1u);
+    std::string error;
+    const auto text = rebuildText(scan.found[0].content, base, error);
+    EXPECT_TRUE(text) << error;
+    if (text) {
+        EXPECT_EQ(text->size(), last.length);
+        EXPECT_EQ(checksum64(*text), last.checksum) << "the last state typed";
+    }
+    releaseScannedJournals(scan);
+}
+
 // Asked to end (a logout, a shutdown, a closed terminal, Ctrl+C) while
 // typing goes on: the editor writes and syncs its journals first, so the
 // next start recovers the very last state, not one from half a second
@@ -346,15 +363,7 @@ TEST(JournalKill, PoliteSignalsLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
             << "ended by itself, not by the signal: " << status;
 
-        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state));
-        JournalScan scan = scanJournals();
-        ASSERT_EQ(scan.found.size(), 1u);
-        std::string error;
-        const auto text = rebuildText(scan.found[0].content, base, error);
-        ASSERT_TRUE(text) << error;
-        EXPECT_EQ(text->size(), typist.reports.back().length);
-        EXPECT_EQ(checksum64(*text), typist.reports.back().checksum) << "the last state typed";
-        releaseScannedJournals(scan);
+        expectLastStateRecovered(state, base, typist.reports.back());
     }
 }
 
@@ -379,14 +388,7 @@ TEST(JournalKill, AnExitFromTheToolkitLosesNothing) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     ASSERT_GE(typist.reports.size(), 60u); // and the test program's own lines first
 
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state));
-    JournalScan scan = scanJournals();
-    ASSERT_EQ(scan.found.size(), 1u);
-    std::string error;
-    const auto text = rebuildText(scan.found[0].content, base, error);
-    ASSERT_TRUE(text) << error;
-    EXPECT_EQ(checksum64(*text), typist.reports.back().checksum) << "the last state typed";
-    releaseScannedJournals(scan);
+    expectLastStateRecovered(state, base, typist.reports.back());
 }
 
 } // namespace
