@@ -181,8 +181,11 @@ def geometry(window):
 class Editor:
     """One editor process with settings folders of its own."""
 
-    def __init__(self, program, files, root, geometry_text):
-        self.home = tempfile.mkdtemp(prefix="editor-", dir=root)
+    def __init__(self, program, files, root, geometry_text, home=None):
+        """home: the settings folders of an editor before this one (killed),
+        taken over as they are; a new set when None."""
+        self.home = home or tempfile.mkdtemp(prefix="editor-", dir=root)
+        self.keep_home = False
         env = dict(os.environ)
         for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
             env.pop(name, None)
@@ -190,7 +193,7 @@ class Editor:
                           ("XDG_STATE_HOME", "state"), ("XDG_CACHE_HOME", "cache"),
                           ("XDG_DATA_HOME", "data"), ("HOME", "home")):
             path = os.path.join(self.home, sub)
-            os.makedirs(path, mode=0o700)
+            os.makedirs(path, mode=0o700, exist_ok=True)
             env[name] = path
         self.log_path = os.path.join(self.home, "editor.log")
         self.log_file = open(self.log_path, "wb")
@@ -284,7 +287,8 @@ class Editor:
         except subprocess.TimeoutExpired:
             pass
         self.log_file.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if not self.keep_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 class Idle:
@@ -650,6 +654,60 @@ def scenario_find_in_files(ctx, phrase):
     return once
 
 
+def journals_size(home):
+    total = 0
+    for folder, _, names in os.walk(os.path.join(home, "state")):
+        total += sum(os.path.getsize(os.path.join(folder, n)) for n in names
+                     if n.endswith(".journal"))
+    return total
+
+
+RECOVER_CASES = ("recover 200MB: start to the question", "recover 200MB: Recover to idle")
+
+
+def scenario_recover(ctx):
+    """Unsaved work of a killed editor offered back at the next start: the
+    50 MB file with its whole text pasted at its end three times (200 MB of
+    text, its journal about 150 MB of edits), then kill -9, then a new
+    editor on the same settings: the time and memory until it asks, and
+    from Recover until the text is in its view, idle."""
+    scan_case, recover_case = RECOVER_CASES
+
+    def once(run):
+        first = open_for(ctx, [ctx.inputs["c50"]], run, recover_case)
+        if not first:
+            return
+        if not settle(ctx, first, ["ctrl+a", "ctrl+c", "ctrl+End"]):
+            run.fail(recover_case, HANG + " selecting the text")
+            return
+        for _ in range(3):
+            if not settle(ctx, first, ["ctrl+v"]):
+                run.fail(recover_case, HANG + " pasting")
+                return
+        journal = journals_size(first.home)
+        first.keep_home = True
+        first.kill()
+        second = Editor(ctx.program, [], ctx.root, ctx.opts.geometry, home=first.home)
+        ctx.editor = second
+        dialog = wait_dialog(second, "Recover Unsaved Work", seconds=ctx.opts.cap)
+        if not dialog:
+            run.fail(scan_case, "the recovery dialog did not appear")
+            return
+        run.record(scan_case, Idle(True, second.cpu(), time.monotonic() - second.started),
+                   hwm=second.memory_kb("VmHWM"), rss=second.memory_kb("VmRSS"),
+                   note="journal %.0f MB" % (journal / 1e6))
+        focus(dialog)
+        cpu0 = second.cpu()
+        t0 = time.monotonic()
+        xdo("key", "Return")
+        result = wait_idle(second, cpu0, t0, ctx.opts)
+        run.record(recover_case, result, hwm=second.memory_kb("VmHWM"),
+                   rss=second.memory_kb("VmRSS"))
+        if result.idle and ctx.opts.shots and run is ctx.first_run:
+            screenshot("root", os.path.join(ctx.opts.shots, "recovered.png"))
+    return once
+
+
 def slug(text):
     return re.sub(r"[^A-Za-z0-9]+", "-", text).strip("-").lower()
 
@@ -966,6 +1024,19 @@ def main():
                 theirs = ("%.2f" % (top_key / end_key)) if (top_key and end_key and end_key > 0) else "-"
                 extra.append("50MB: a key at the top costs %s times a key at the end (Vim: %s)"
                              % (mine, theirs))
+
+        if wanted(*RECOVER_CASES):
+            runs = repeat_scenario(ctx, "recover", scenario_recover(ctx))
+            # Vim opening the same 200 MB of text from a file.
+            same = os.path.join(inputs_dir, "two_hundred.c")
+            with open(ctx.inputs["c50"], "rb") as f:
+                fifty = f.read()
+            with open(same, "wb") as f:
+                f.write(fifty * 4)
+            peer = median_peer(R, lambda: vim_open(ctx, same))
+            add(RECOVER_CASES[0], runs, memory=True)
+            add(RECOVER_CASES[1], runs, "vim open (same text)", peer, memory=True)
+            os.remove(same)
 
         case = "find in open files, 400 headers"
         if wanted(case):

@@ -1,5 +1,6 @@
 #include "files/journal_recovery.h"
 
+#include "files/file_loader.h"
 #include "files/file_messages.h"
 #include "files/open_file.h"
 #include "files/recovery_keeper.h"
@@ -33,9 +34,10 @@
 namespace q32 {
 namespace {
 
-// A journal larger than this is not read: no document of the editor's comes
-// near it, and reading it whole would take the memory it claims.
-constexpr off_t kLargestJournal = off_t(4) << 30;
+// A journal larger than this is not read: it holds at most the whole text
+// of a document (no larger than the editor opens) and edits until they
+// outgrow that text, when the text is written whole again.
+constexpr off_t kLargestJournal = 2 * off_t(kLargestDocument) + (off_t(1) << 20);
 
 std::vector<std::string> entriesOf(const std::string& folder) {
     std::vector<std::string> names;
@@ -57,7 +59,7 @@ bool endsWith(const std::string& s, const char* tail) {
 }
 
 std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
-                                         std::string& error, ScanProgress* progress = nullptr);
+                                         std::string& error);
 
 // The hand-over of recovered journals, so that a kill midway neither loses
 // them nor offers them twice. The recovering editor writes, in its own
@@ -108,7 +110,7 @@ void settleHandOver(const std::string& root, const std::string& folder) {
 
 // The bytes of a plain file, read without blocking on anything else.
 std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
-                                         std::string& error, ScanProgress* progress) {
+                                         std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -124,23 +126,13 @@ std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* 
         std::string data;
         data.resize(static_cast<std::size_t>(st.st_size));
         std::size_t at = 0;
-        // In pieces, so that a progress box can follow and stop a large one.
-        constexpr std::size_t kPiece = std::size_t{8} << 20;
         while (at < data.size()) {
-            if (progress && progress->stop.load()) {
-                ::close(fd);
-                error = "stopped";
-                return std::nullopt;
-            }
-            const ssize_t n =
-                ::read(fd, data.data() + at, std::min(kPiece, data.size() - at));
+            const ssize_t n = ::read(fd, data.data() + at, data.size() - at);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
             at += static_cast<std::size_t>(n);
-            if (progress)
-                progress->done += static_cast<std::uint64_t>(n);
         }
         data.resize(at);
         bytes = std::move(data);
@@ -167,24 +159,46 @@ bool stillTheSavedFile(const JournalContent& content) {
            file->second == content.header.baseChecksum;
 }
 
+// The textChecksum of the plain file at `path`, read a piece at a time;
+// nothing when it cannot be read.
+std::optional<std::uint64_t> savedChecksumOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    TextChecksum sum;
+    std::string buffer(std::size_t{1} << 20, '\0');
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        sum.add(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    return ok ? std::optional<std::uint64_t>(sum.value()) : std::nullopt;
+}
+
 // Whether the file at the journal's path already holds the text the journal
 // ends with (a save that finished just before the editor was killed). Told
-// from a whole text only; the file is read only when its length fits.
+// from the save's own record, or by rebuilding a whole text; the file is read
+// only when its length fits.
 bool fileHoldsTheEndState(const JournalContent& content) {
-    if (!content.snapshot || content.header.path.empty())
+    if (content.header.path.empty() || !content.editsFit)
         return false;
-    std::uint64_t length = content.snapshot->size();
-    for (const JournalEdit& edit : content.edits) {
-        if (edit.insert)
-            length += edit.bytes.size();
-        else if (edit.length <= length)
-            length -= edit.length;
-        else
-            return false;
-    }
     struct stat st {};
     if (::stat(content.header.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) != length)
+        static_cast<std::uint64_t>(st.st_size) != content.endLength)
+        return false;
+    // A save begun with the journal's last state: the file holds it when
+    // its length and checksum are the ones the save was to write.
+    if (content.saving && content.saving->first == content.endLength &&
+        savedChecksumOf(content.header.path) == content.saving->second)
+        return true;
+    if (!content.snapshot)
         return false;
     std::string error;
     const auto file = readPlainFile(content.header.path, nullptr, error);
@@ -192,6 +206,28 @@ bool fileHoldsTheEndState(const JournalContent& content) {
         return false;
     const auto text = rebuildText(content, std::string_view(), error);
     return text && *text == *file;
+}
+
+// A journal, opened to be read a piece at a time.
+std::shared_ptr<const JournalSource> openJournal(const std::string& path, std::int64_t* changedAt,
+                                                 std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "it is not a plain file";
+    } else if (st.st_size > kLargestJournal) {
+        error = "it is larger than the journal of any document could be";
+    } else {
+        if (changedAt)
+            *changedAt = st.st_mtim.tv_sec;
+        return journalInFile(fd, static_cast<std::uint64_t>(st.st_size));
+    }
+    ::close(fd);
+    return nullptr;
 }
 
 // Renamed, and dated now: it is kept kSetAsideDays from today.
@@ -306,15 +342,24 @@ JournalScan scanJournals(ScanProgress* progress) {
             std::string error;
             FoundJournal found;
             found.file = file;
-            const auto bytes = readPlainFile(file, &found.changedAt, error, progress);
+            std::optional<JournalContent> content;
+            if (auto source = openJournal(file, &found.changedAt, error)) {
+                const std::uint64_t before = progress ? progress->done.load() : 0;
+                const std::uint64_t size = source->size();
+                content = parseJournal(std::move(source), error, [&](std::uint64_t read) {
+                    if (!progress)
+                        return true;
+                    progress->done = before + read;
+                    return !progress->stop.load();
+                });
+                if (progress)
+                    progress->done = before + size;
+            }
             if (progress && progress->stop.load()) {
                 scan.stopped = true;
                 scan.found.clear();
                 return scan;
             }
-            std::optional<JournalContent> content;
-            if (bytes)
-                content = parseJournal(*bytes, error);
             if (!content) {
                 setAside(file, ".damaged");
                 scan.refused.emplace_back(file, error);
@@ -374,8 +419,8 @@ std::string recoveryEntryText(const FoundJournal& journal) {
                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                 .toStdString();
     text += " - ";
-    if (c.snapshot && c.edits.empty())
-        text += "whole text, " + sizeText(c.snapshot->size());
+    if (c.snapshot && c.editCount == 0)
+        text += "whole text, " + sizeText(c.snapshot->length);
     else
         text += sizeText(c.changedBytes) + " changed";
     if (!journal.recoverable)
@@ -443,32 +488,44 @@ bool recoverJournal(const FoundJournal& journal, std::string& reason) {
         return false;
     }
     const JournalContent& c = journal.content;
-    const std::uint64_t startLength = c.snapshot ? c.snapshot->size() : c.header.baseLength;
-    if (!editsFit(c, startLength, reason))
+    if (!editsFit(c, reason))
         return false;
     ViewWindow* view = viewFor(journal, reason);
     if (!view)
         return false;
     Editor* editor = view->editor();
     editor->send(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    // Through the target, with lengths: the text may hold NUL bytes.
+    // Through the target, with lengths: the text may hold NUL bytes. The
+    // texts come from the journal a piece at a time, never whole.
+    auto insertAt = [editor](std::uint64_t at, std::string_view bytes) {
+        editor->send(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(at),
+                     static_cast<long>(at));
+        editor->sendPtr(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(), bytes.data());
+    };
+    bool read = true;
     if (c.snapshot) {
-        editor->send(QsciScintillaBase::SCI_TARGETWHOLEDOCUMENT);
-        editor->sendPtr(QsciScintillaBase::SCI_REPLACETARGET, c.snapshot->size(),
-                        c.snapshot->data());
+        editor->send(QsciScintillaBase::SCI_DELETERANGE, 0, editor->length());
+        std::uint64_t end = 0;
+        read = visitSnapshot(c, [&](std::string_view piece) {
+            insertAt(end, piece);
+            end += piece.size();
+        });
     }
-    for (const JournalEdit& edit : c.edits) {
-        const auto at = static_cast<long>(edit.position);
-        if (edit.insert) {
-            editor->send(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(at), at);
-            editor->sendPtr(QsciScintillaBase::SCI_REPLACETARGET, edit.bytes.size(),
-                            edit.bytes.data());
-        } else {
-            editor->send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
-                         static_cast<long>(edit.length));
-        }
-    }
+    if (read)
+        read = visitEdits(c, [&](const JournalEdit& edit, std::string_view bytes) {
+            if (edit.insert)
+                insertAt(edit.position, bytes);
+            else
+                editor->send(QsciScintillaBase::SCI_DELETERANGE,
+                             static_cast<unsigned long>(edit.position), static_cast<long>(edit.length));
+        });
     editor->send(QsciScintillaBase::SCI_ENDUNDOACTION);
+    if (!read) {
+        // Nothing half recovered stays in the view.
+        editor->send(QsciScintillaBase::SCI_UNDO);
+        reason = "the journal could not be read again";
+        return false;
+    }
     editor->gotoPos(0);
     if (frameWindow)
         frameWindow->setStatus("Recovered...", c.header.path.empty() ? std::string("[Untitled]")

@@ -913,6 +913,23 @@ void flushRecoveryJournals() {
     }
 }
 
+void journalBeforeSave(DocumentRecord* record, std::string_view text) {
+    if (!keeper)
+        return;
+    auto it = keeper->journals.find(record);
+    if (it == keeper->journals.end())
+        return;
+    LiveJournal& j = it->second;
+    flushOne(it->first, j);
+    if (!j.started || j.wantsWhole->load())
+        return;
+    Pieces mark;
+    mark.add(journalSavingRecord(text));
+    j.appended += mark.size();
+    keeper->writer->append(j.file, std::move(mark), j.wantsWhole);
+    keeper->writer->drain();
+}
+
 void keepJournalsAndEnd(int signal) {
     if (keeper) {
         flushRecoveryJournals();

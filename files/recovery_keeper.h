@@ -20,10 +20,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace q32 {
 
+struct DocumentRecord;
 struct FileStamp;
 
 // While typing goes on, changes are written once the oldest has waited
@@ -61,6 +63,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> fileChecksum(const std::s
 
 // Hands every gathered change to the writer now and waits until it is on disk.
 void flushRecoveryJournals();
+// Before a document is saved over its own file: its journal gets every
+// change so far and then the length and checksum of the text about to be
+// saved, written before this returns. A kill after the save then leaves a
+// journal the next start recognises as already saved.
+void journalBeforeSave(DocumentRecord* record, std::string_view text);
 
 // An exit() from the thread that runs the journals (the toolkit's, when the
 // display goes away) writes and syncs them first, as the signals below do.

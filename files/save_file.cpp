@@ -2,6 +2,7 @@
 
 #include "files/file_messages.h"
 #include "files/recent_files.h"
+#include "files/recovery_keeper.h"
 #include "languages/language_setup.h"
 #include "platform/file_save.h"
 #include "platform/prompter.h"
@@ -76,9 +77,11 @@ int saveFile(ViewWindow* view, int askName) {
     // Written straight from the editor's own buffer: saving a large document
     // needs no second copy of it in memory.
     const Editor* editor = view->editor();
-    const SaveResult written = writeWholeFile(
-        name, std::string_view(editor->characterPointer(), static_cast<size_t>(editor->length())),
-        options);
+    const std::string_view text(editor->characterPointer(), static_cast<size_t>(editor->length()));
+    // Over its own file: the journal learns what the file is about to hold.
+    if (name == oldPath)
+        journalBeforeSave(record, text);
+    const SaveResult written = writeWholeFile(name, text, options);
     if (!written.ok) {
         showFileProblem("Could not save", name, written.error);
         return 0;

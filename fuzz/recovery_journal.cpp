@@ -25,20 +25,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                'b');
         const auto text = q32::rebuildText(*content, base, error);
         std::string fit;
-        const std::uint64_t start = content->snapshot ? content->snapshot->size() : base.size();
-        if (text && !q32::editsFit(*content, start, fit))
+        if (text && !q32::editsFit(*content, fit))
             std::abort(); // rebuilt although an edit does not fit
+        if (text && content->editsFit && text->size() != content->endLength)
+            std::abort(); // the length told is not the text's
 
         // Written again record by record, it reads back the same.
         std::string again = q32::journalHeaderRecord(content->header);
-        if (content->snapshot)
-            again += q32::journalSnapshotRecord(*content->snapshot);
-        for (const q32::JournalEdit& edit : content->edits)
-            again += edit.insert ? q32::journalInsertRecord(edit.position, edit.bytes)
+        const auto snapshot = q32::snapshotText(*content);
+        if (snapshot)
+            again += q32::journalSnapshotRecord(*snapshot);
+        std::uint64_t edits = 0;
+        q32::visitEdits(*content, [&](const q32::JournalEdit& edit, std::string_view bytes) {
+            again += edit.insert ? q32::journalInsertRecord(edit.position, bytes)
                                  : q32::journalDeleteRecord(edit.position, edit.length);
+            ++edits;
+        });
         const auto reread = q32::parseJournal(again, error);
         if (!reread || reread->cut || reread->header.path != content->header.path ||
-            reread->snapshot != content->snapshot || reread->edits.size() != content->edits.size())
+            q32::snapshotText(*reread) != snapshot || edits != content->editCount ||
+            reread->editCount != content->editCount)
             std::abort();
     }
     return 0;

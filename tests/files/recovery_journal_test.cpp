@@ -136,6 +136,126 @@ TEST(JournalFormat, HostileRecordsAreRefusedWithoutHarm) {
     }
 }
 
+// The checksum of a saved text is the same however the text is cut into
+// pieces, and tells apart texts that differ in one byte, its place or the
+// length.
+TEST(JournalFormat, TheSavedTextsChecksumIsTheSameInAnyPieces) {
+    std::mt19937 random(5);
+    std::string text(1000, '\0');
+    for (char& c : text)
+        c = static_cast<char>(random());
+    for (const std::size_t length : {std::size_t{0}, std::size_t{7}, std::size_t{32},
+                                     std::size_t{33}, std::size_t{1000}}) {
+        const std::string_view whole(text.data(), length);
+        const std::uint64_t expected = textChecksum(whole);
+        for (int round = 0; round < 50; ++round) {
+            TextChecksum sum;
+            std::size_t at = 0;
+            while (at < length) {
+                const std::size_t n = std::min<std::size_t>(length - at, random() % 70);
+                sum.add(whole.substr(at, n));
+                at += n;
+            }
+            ASSERT_EQ(sum.value(), expected) << length;
+        }
+    }
+    std::string changed = text;
+    changed[500] ^= 1;
+    std::string swapped = text;
+    std::swap(swapped[8], swapped[16]);
+    EXPECT_NE(textChecksum(changed), textChecksum(text));
+    EXPECT_NE(textChecksum(swapped), textChecksum(text));
+    EXPECT_NE(textChecksum(text + std::string(1, '\0')), textChecksum(text));
+    EXPECT_NE(textChecksum(std::string(32, '\0')), textChecksum(std::string(64, '\0')));
+}
+
+// The record of a save begun tells what the file is to hold; it is no edit,
+// and edits after it (a save that failed) make it count no more.
+TEST(JournalFormat, ASaveRecordIsNoEditAndOnlyTheLastCounts) {
+    JournalHeader header;
+    header.kind = JournalKind::EditsOfSavedFile;
+    header.path = "/a.c";
+    header.baseLength = 3;
+    header.baseChecksum = checksum64("abc");
+    const std::string saved = journalHeaderRecord(header) + journalInsertRecord(3, "d") +
+                              journalSavingRecord("abcd");
+    std::string error;
+    auto content = parseJournal(saved, error);
+    ASSERT_TRUE(content) << error;
+    ASSERT_TRUE(content->saving);
+    EXPECT_EQ(*content->saving, std::make_pair(std::uint64_t{4}, textChecksum("abcd")));
+    EXPECT_EQ(content->endLength, 4u);
+    EXPECT_EQ(rebuildText(*content, "abc", error), "abcd");
+
+    content = parseJournal(saved + journalDeleteRecord(0, 1), error);
+    ASSERT_TRUE(content) << error;
+    EXPECT_FALSE(content->saving);
+    EXPECT_EQ(content->editCount, 2u);
+    EXPECT_EQ(rebuildText(*content, "abc", error), "bcd");
+}
+
+// A journal of texts larger than the reading window: read a window at a
+// time, never whole, and rebuilt exactly, a long insertion in pieces.
+TEST(JournalFormat, LargeJournalsAreReadAWindowAtATime) {
+    struct Counting : JournalSource {
+        std::string bytes;
+        mutable std::size_t largest = 0;
+        mutable std::uint64_t total = 0;
+        std::uint64_t size() const override { return bytes.size(); }
+        bool read(std::uint64_t at, std::size_t n, char* out) const override {
+            largest = std::max(largest, n);
+            total += n;
+            if (at > bytes.size() || n > bytes.size() - at)
+                return false;
+            std::memcpy(out, bytes.data() + at, n);
+            return true;
+        }
+    };
+    std::mt19937 random(11);
+    auto noise = [&](std::size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(random());
+        return s;
+    };
+    JournalHeader header;
+    header.path = "/big.bin";
+    const std::string first = noise(9u << 20), second = noise(5u << 20);
+    auto source = std::make_shared<Counting>();
+    source->bytes = journalHeaderRecord(header) + journalSnapshotRecord(noise(3u << 20)) +
+                    journalSnapshotRecord(first) + journalInsertRecord(4u << 20, second) +
+                    journalDeleteRecord(7, 1u << 20) + journalInsertRecord(0, "head");
+    std::string expected = first;
+    expected.insert(4u << 20, second);
+    expected.erase(7, 1u << 20);
+    expected.insert(0, "head");
+
+    std::string error;
+    std::vector<std::uint64_t> told;
+    const auto content = parseJournal(source, error, [&](std::uint64_t read) {
+        told.push_back(read);
+        return true;
+    });
+    ASSERT_TRUE(content) << error;
+    EXPECT_EQ(content->editCount, 3u);
+    EXPECT_EQ(content->endLength, expected.size());
+    EXPECT_LE(source->largest, kJournalReadWindow);
+    EXPECT_GE(told.size(), 4u) << "progress is told as the reading goes";
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    int pieces = 0;
+    visitEdits(*content, [&](const JournalEdit& edit, std::string_view) { pieces += edit.insert; });
+    EXPECT_GT(pieces, 2) << "the long insertion comes in pieces";
+    const auto text = rebuildText(*content, "", error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_TRUE(*text == expected);
+    EXPECT_LE(source->largest, kJournalReadWindow);
+
+    // Stopped midway, it says so.
+    const auto stopped = parseJournal(source, error, [](std::uint64_t read) { return read < (6u << 20); });
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(error, "stopped");
+}
+
 // ---- journals kept by a running editor -------------------------------------
 
 std::vector<std::string> journalsIn(const std::string& folder) {
@@ -296,7 +416,7 @@ TEST_F(Journals, LargeDocumentsKeepEditsUntitledOnesTheirText) {
         if (content.header.path.empty()) {
             ++whole;
             ASSERT_TRUE(content.snapshot);
-            EXPECT_EQ(*content.snapshot, untitledText);
+            EXPECT_EQ(snapshotText(content), untitledText);
         }
     }
     EXPECT_EQ(whole, 1);
@@ -311,8 +431,8 @@ TEST_F(Journals, LargeDocumentsKeepEditsUntitledOnesTheirText) {
         if (!content.header.path.empty())
             continue;
         ASSERT_TRUE(content.snapshot);
-        EXPECT_EQ(*content.snapshot, untitledText);
-        EXPECT_FALSE(content.edits.empty());
+        EXPECT_EQ(snapshotText(content), untitledText);
+        EXPECT_GT(content.editCount, 0u);
         const auto untitled = rebuildText(content, {}, error);
         ASSERT_TRUE(untitled) << error;
         EXPECT_EQ(*untitled, untitledText + "and more!");
@@ -375,7 +495,7 @@ TEST_F(Journals, EditsOfAFileChangedOnDiskAreKeptAsWholeText) {
     const JournalContent content = readJournal(files[0]);
     EXPECT_EQ(content.header.kind, JournalKind::Snapshots);
     ASSERT_TRUE(content.snapshot);
-    EXPECT_EQ(*content.snapshot, text());
+    EXPECT_EQ(snapshotText(content), text());
 }
 
 TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
@@ -439,6 +559,51 @@ TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
     flushRecoveryJournals();
     EXPECT_EQ(journalsIn(ownJournalFolder()).size(), 3u);
     EXPECT_EQ(editorFolders(), 1u) << "only this editor's folder is left";
+}
+
+// Texts larger than the window journals are read through: a large file
+// given a paste longer than the window, and an untitled document whose whole
+// text is. Both come back byte for byte.
+TEST_F(Journals, JournalsLargerThanTheReadingWindowAreRecoveredByteForByte) {
+    auto lines = [](const char* word, std::size_t size) {
+        std::string s;
+        for (int i = 0; s.size() < size; ++i)
+            s += std::string(word) + " " + std::to_string(i) + " of many\n";
+        return s;
+    };
+    const std::string path = makeFile("big.txt", lines("line", 6u << 20));
+    Editor* e = open(path)->editor();
+    e->gotoPos(3u << 20);
+    const std::string paste = lines("pasted", kJournalReadWindow + (1u << 20));
+    e->sendPtr(QsciScintillaBase::SCI_REPLACESEL, 0, paste.c_str());
+    type("typed");
+    frame->command(CmdNew);
+    settle();
+    const std::string untitled = lines("untitled", kJournalReadWindow * 2);
+    active()->editor()->sendPtr(QsciScintillaBase::SCI_REPLACESEL, 0, untitled.c_str());
+    flushRecoveryJournals();
+    active()->editor()->gotoPos(10);
+    type("more");
+    std::map<std::string, std::string> before;
+    for (ViewWindow* view : ViewTable)
+        if (view)
+            before[view->record()->path] = view->editor()->text();
+    ASSERT_EQ(before.size(), 2u);
+    dieAndRestart();
+
+    prompter.dialog([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    offerRecovery();
+    std::map<std::string, std::string> after;
+    for (ViewWindow* view : ViewTable)
+        if (view) {
+            after[view->record()->path] = view->editor()->text();
+            EXPECT_EQ(view->record()->modified, 1) << "recovered, not saved";
+        }
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after == before) << "the recovered texts differ from those typed";
 }
 
 // Journals on a file system of their own, 1 MiB large, that the test fills
@@ -627,6 +792,43 @@ TEST_F(Journals, AJournalTheFileAlreadyHoldsGoesQuietly) {
     offerRecovery();  // a dialog would be unexpected
     EXPECT_TRUE(prompter.boxes().empty());
     EXPECT_EQ(editorFolders(), 1u) << "only this editor's folder is left";
+}
+
+// A kill after a save finished but before its journal went: the journal
+// is kept as it was at that moment through a second name, then put back.
+// Small documents journal their whole text, large ones only their edits;
+// either way the file holds everything, and nothing is offered or warned of.
+TEST_F(Journals, AKillJustAfterASaveLeavesNothingToOffer) {
+    for (const std::size_t size : {std::size_t{20}, std::size_t{400} * 1024}) {
+        SCOPED_TRACE(size);
+        const std::string path = makeFile("saved" + std::to_string(size) + ".c",
+                                          std::string(size - 1, 'x') + "\n");
+        open(path);
+        type("/* kept */ ");
+        flushRecoveryJournals();
+        const auto files = journalsIn(ownJournalFolder());
+        ASSERT_EQ(files.size(), 1u);
+        const std::string held = files[0] + ".held";
+        ASSERT_EQ(::link(files[0].c_str(), held.c_str()), 0);
+        frame->command(CmdSave);
+        flushRecoveryJournals();
+        ASSERT_TRUE(journalsIn(ownJournalFolder()).empty()) << "saved: its journal went";
+        const std::string folder = ownJournalFolder();
+        dieAndRestart();
+        // As a kill would have left the folder: the journal, and the lock
+        // (a clean end removes the lock of a folder with no journal).
+        ASSERT_EQ(::rename(held.c_str(), files[0].c_str()), 0);
+        ::close(::open((folder + "/lock").c_str(), O_RDWR | O_CREAT, 0600));
+        EXPECT_EQ(readJournal(files[0]).snapshot.has_value(), size < 1024);
+        offerRecovery(); // a dialog or a box would be unexpected
+        EXPECT_TRUE(prompter.boxes().empty());
+        EXPECT_EQ(::access(files[0].c_str(), F_OK), -1) << "the journal went quietly";
+        EXPECT_EQ(::access((files[0] + ".kept").c_str(), F_OK), -1);
+        for (ViewWindow* view : ViewTable)
+            if (view)
+                view->close();
+        settle();
+    }
 }
 
 // Journals set aside at an earlier start are listed (not to be chosen)
@@ -824,6 +1026,30 @@ TEST_F(Journals, ALiveEditorsJournalsAreNotTakenAndNotNowKeepsThem) {
     EXPECT_NE(prompter.boxes()[0].text.find("could not be read and were set aside"),
               std::string::npos);
     EXPECT_EQ(::access((damaged + ".damaged").c_str(), F_OK), 0);
+}
+
+// A journal larger than any document's could be is not read: it is set
+// aside with a message, and the start reads none of it.
+TEST_F(Journals, AJournalLargerThanAnyDocumentsIsSetAsideUnread) {
+    open(makeFile("a.c", "a"));
+    type("b");
+    dieAndRestart();
+    JournalScan scan = scanJournals();
+    ASSERT_EQ(scan.found.size(), 1u);
+    releaseScannedJournals(scan);
+    const std::string journal = scan.found[0].file;
+    ASSERT_EQ(::truncate(journal.c_str(), off_t{5} << 30), 0); // sparse: no disk taken
+    prompter.expectNotice();
+    const long long before = bytesReadByThisProcess();
+    offerRecovery();
+    EXPECT_LT(bytesReadByThisProcess() - before, 1LL << 20);
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_NE(prompter.boxes()[0].text.find(
+                  journal + ": it is larger than the journal of any document could be."),
+              std::string::npos)
+        << prompter.boxes()[0].text;
+    EXPECT_EQ(::access((journal + ".damaged").c_str(), F_OK), 0);
+    EXPECT_EQ(liveViews(), 0);
 }
 
 } // namespace
