@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
     // and this one's is journaled from now on.
     q32::startRecoveryJournalsOrSayWhy();
     if (q32::recoveryJournalsRunning() && q32::userSettingsPath().empty())
-        frame.setStatus("Settings...", "Settings cannot be kept: " +
+        frame.setGlobalStatus("Settings...", "Settings cannot be kept: " +
                                            q32::whyNoXdgFolder("XDG_CONFIG_HOME"));
     // Logout, shutdown, a closed terminal: the journals are written and
     // synced, and the next start offers the work back. A session manager's

@@ -142,6 +142,25 @@ FrameWindow::~FrameWindow() {
 void FrameWindow::setStatus(const std::string& label, const std::string& detail) {
     statusLabel_->setText(QString::fromUtf8(label));
     statusDetail_->setText(QString::fromUtf8(detail));
+    statusView_ = activeViewWindow();
+    statusOfView_ = statusView_ != nullptr;
+}
+
+void FrameWindow::setGlobalStatus(const std::string& label, const std::string& detail) {
+    setStatus(label, detail);
+    statusView_ = nullptr;
+    statusOfView_ = false;
+}
+
+// A message about another view than the one now active (or about one that
+// has closed) would mislead: it goes.
+void FrameWindow::statusFollows(ViewWindow* active) {
+    if (!statusOfView_ || (statusView_ && statusView_ == active))
+        return;
+    statusLabel_->clear();
+    statusDetail_->clear();
+    statusView_ = nullptr;
+    statusOfView_ = false;
 }
 
 std::string FrameWindow::statusText(int part) const {
@@ -222,6 +241,7 @@ void FrameWindow::noteActivation(ViewWindow* view) {
     if (active_ && !active_->isDetached())
         active_->deactivated();
     active_ = view;
+    statusFollows(view);
     view->activated();
 }
 
@@ -289,6 +309,7 @@ void FrameWindow::viewLeft(ViewWindow* view) {
             if (active_ && !active_->isDetached())
                 active_->deactivated();
             active_ = nullptr;
+            statusFollows(nullptr);
             ++leaving_;
             mdi_->setActiveSubWindow(nullptr);
             --leaving_;
@@ -400,6 +421,7 @@ void FrameWindow::activateInBatch(ViewWindow* view) {
     // meanwhile.
     putFirstInHistory(view);
     active_ = view;
+    statusFollows(view);
     areaBehind_ = true;
     batchViews_.emplace_back(view);
 }

@@ -48,6 +48,7 @@ public:
     QWidget* ownerWidget() override { return this; }
     MenuBar& menus() override { return menus_; }
     void setStatus(const std::string& label, const std::string& detail) override;
+    void setGlobalStatus(const std::string& label, const std::string& detail) override;
     std::string statusText(int part) const override;
     void showCaretPosition(long line, long column) override;
     void updateWindowList() override;
@@ -111,6 +112,10 @@ private:
     QScrollArea* stripScroll_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* statusDetail_ = nullptr;
+    // The view the message in the status bar is about; none for a global one.
+    QPointer<ViewWindow> statusView_;
+    bool statusOfView_ = false;
+    void statusFollows(ViewWindow* active);
     QLabel* statusPosition_ = nullptr;
     AcceleratorFilter* accelerators_ = nullptr;
     QPointer<ViewWindow> active_;

@@ -504,7 +504,7 @@ void sayJournalsUnsafe(const std::string& why) {
     unsafeSaid = true;
     const std::string text = "Unsaved changes cannot be kept safe: " + why;
     if (frameWindow)
-        frameWindow->setStatus("Journal...", text);
+        frameWindow->setGlobalStatus("Journal...", text);
     showWarning(text, frameOwner());
 }
 

@@ -4,6 +4,7 @@
 #include "languages/language_table.h"
 #include "navigation/code_context.h"
 #include "navigation/definition_rules.h"
+#include "navigation/reserved_words.h"
 #include "platform/editor.h"
 #include "platform/prompter.h"
 #include "search/guarded_search.h"
@@ -15,6 +16,7 @@
 #include "views/view_window.h"
 
 #include <QMdiArea>
+#include <QPointer>
 #include <QRectF>
 
 #include <algorithm>
@@ -355,6 +357,142 @@ std::vector<FoundDefinition> findDefinitions(LookupRecord& record, ScanMethod me
     return searchAll(record, method, true, startingView(startingFile));
 }
 
+namespace {
+
+// The list of a round's definitions, one line each: "file.c:12  its text".
+std::string listEntry(const FoundDefinition& hit) {
+    const Editor* editor = hit.view->editor();
+    const std::string& path = hit.view->record()->path;
+    const std::size_t slash = path.rfind('/');
+    std::string entry = (path.empty() ? std::string("[Untitled]")
+                                      : path.substr(slash == std::string::npos ? 0 : slash + 1)) +
+                        ":" + std::to_string(hit.line + 1) + "  ";
+    const auto line = lineText(static_cast<int>(hit.line), editor);
+    std::string_view text = line.view();
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    constexpr std::size_t kLongest = 100;
+    for (const char c : text.substr(0, kLongest))
+        entry.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    return entry;
+}
+
+constexpr int kDefinitionListType = 17;
+QMetaObject::Connection definitionListPick;
+
+void goToDefinitionOfRound(ViewWindow* view, std::size_t index);
+
+// Under the caret of the round's view, as completion's list: Up, Down and
+// Return take one; Esc closes the list alone.
+void showDefinitionList(ViewWindow* view, std::vector<std::string> entries) {
+    Editor* editor = view ? view->editor() : nullptr;
+    if (!editor || entries.size() < 2)
+        return;
+    std::string items;
+    for (const std::string& entry : entries)
+        items += (items.empty() ? "" : "\n") + entry;
+    QObject::disconnect(definitionListPick);
+    QPointer<ViewWindow> round(view);
+    definitionListPick = QObject::connect(
+        editor,
+        qOverload<const char*, int, int, int, int>(&QsciScintillaBase::SCN_USERLISTSELECTION),
+        editor, [round, entries = std::move(entries)](const char* chosen, int id, int, int, int) {
+            if (id != kDefinitionListType || !chosen)
+                return;
+            QObject::disconnect(definitionListPick);
+            const auto at = std::find(entries.begin(), entries.end(), std::string(chosen));
+            if (round && at != entries.end())
+                goToDefinitionOfRound(round, static_cast<std::size_t>(at - entries.begin()));
+        });
+    // Lines of code may hold the usual separators (blanks, "?"): the list's
+    // own are set for it alone, and the usual ones put back once it is made.
+    editor->send(QsciScintillaBase::SCI_AUTOCSETSEPARATOR, '\n');
+    editor->send(QsciScintillaBase::SCI_AUTOCSETTYPESEPARATOR, '\x1e');
+    editor->send(QsciScintillaBase::SCI_AUTOCSETMAXHEIGHT,
+                 static_cast<unsigned long>(std::min<std::size_t>(12, std::count(items.begin(), items.end(), '\n') + 1)));
+    const long caret = editor->currentPos();
+    if (editor->revealForPopup(caret, caret))
+        editor->sendPtr(QsciScintillaBase::SCI_USERLISTSHOW, kDefinitionListType, items.c_str());
+    editor->send(QsciScintillaBase::SCI_AUTOCSETSEPARATOR, ' ');
+    editor->send(QsciScintillaBase::SCI_AUTOCSETTYPESEPARATOR, '?');
+    editor->send(QsciScintillaBase::SCI_AUTOCSETMAXHEIGHT, 5);
+}
+
+// Shows found[index] for a lookup begun from `from`. A round's own view
+// (`inPlace`) moves to it: its caret, when it is in the same file, else a
+// view of that file in the same place that takes over the round, so that
+// one Esc always goes back to where the round began.
+ViewWindow* showFound(ViewWindow* from, bool inPlace, const std::vector<FoundDefinition>& found,
+                      std::size_t index, int prototypeMode, const DocumentRecord* startingFile) {
+    LookupRecord& record = lookupRecord;
+    const FoundDefinition& hit = found[index];
+    record.foundPosition = static_cast<std::int32_t>(hit.position);
+    record.foundLine = static_cast<std::int32_t>(hit.line);
+    record.foundView = hit.view;
+
+    ViewWindow* view = nullptr;
+    ViewWindow* replaced = nullptr;
+    if (inPlace && from && from->editor())
+        from->editor()->send(QsciScintillaBase::SCI_AUTOCCANCEL); // the round's list
+    if (inPlace && from && from->record() == hit.view->record()) {
+        view = from;
+    } else {
+        const bool placedBelow = pendingViewTop != 0; // Open Next Below Current Line
+        view = openCopy(hit.view);
+        if (!view)
+            return nullptr;
+        if (inPlace && from && from != view) {
+            takePlaceOf(view, from);
+            // The round's view of the file before goes; but never a file's
+            // last view, which would close the file.
+            if (from->record() && from->record()->viewCount > 1)
+                replaced = from;
+        } else if (!placedBelow && from && from != view) {
+            takeSizeOf(view, from);
+        }
+        if (ViewWindow* active = activeView())
+            setupLanguage(active);
+    }
+    // To the end first, then back to the word: the view scrolls back from the
+    // end, so that the match shows near the top.
+    view->editor()->gotoPos(view->editor()->length());
+    view->editor()->gotoPos(record.foundPosition);
+    view->editor()->chooseCaretX();
+    const std::string path = view->record() ? view->record()->path : std::string();
+    view->setCaption("<" + std::string(record.word) + ">, in " + path);
+    view->lookupStep() = {record.word,        prototypeMode, startingFile,
+                          hit.view->record(), hit.position,  static_cast<int>(index)};
+    if (replaced)
+        replaced->close();
+    if (frameWindow)
+        frameWindow->setStatus(
+            "Definition...", (record.prototypeMode ? "Prototype " : "Definition ") +
+                                 std::to_string(index + 1) + " of " + std::to_string(found.size()));
+    return view;
+}
+
+// A definition picked from the round's list: the search of the round again,
+// and its view moved to the one picked.
+void goToDefinitionOfRound(ViewWindow* view, std::size_t index) {
+    if (!view || view->isDetached() || view->lookupStep().prototypeMode < 0)
+        return;
+    const ViewWindow::LookupStep step = view->lookupStep();
+    LookupRecord& record = lookupRecord;
+    record.setWord(step.word);
+    record.prototypeMode = step.prototypeMode;
+    std::vector<FoundDefinition> found;
+    {
+        const SearchOperation operation;
+        found = findDefinitions(record, ScanMethod::Direct, step.startingFile);
+        if (operation.cancelled())
+            return;
+    }
+    if (index < found.size())
+        showFound(view, true, found, index, step.prototypeMode, step.startingFile);
+}
+
+} // namespace
+
 void lookUpDefinition(int prototypeMode, int useCaretWord) {
     LookupRecord& record = lookupRecord;
     ViewWindow* from = activeView();
@@ -367,10 +505,18 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
                                    useCaretWord ? kNoWordAtCaret : "No word to look up");
         return;
     }
+    // A word the language keeps for itself is defined nowhere.
+    if (from && from->editor() &&
+        isReservedWord(record.word, languageGroup(from->editor()->lexer()),
+                       languageExtensionOf(*from))) {
+        if (frameWindow)
+            frameWindow->setStatus("Definition...", std::string(record.word) + " is a keyword");
+        return;
+    }
     // The key pressed again on the same word in a view a lookup opened: the
     // hit after the one that view shows, back to the first after the last,
     // in the order of the lookup that began the round (whose file is
-    // searched first).
+    // searched first). The round's view moves there.
     const ViewWindow::LookupStep* step = nullptr;
     if (useCaretWord && from && from->lookupStep().prototypeMode == prototypeMode &&
         from->lookupStep().word == record.word)
@@ -389,7 +535,10 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
         }
     }
     if (found.empty()) {
-        showWarning("Definition or prototype not found.", frameOwner(), "Quillet32 Lookup");
+        if (frameWindow)
+            frameWindow->setStatus("Definition...", (prototypeMode ? "No prototype of "
+                                                                   : "No definition of ") +
+                                                        std::string(record.word));
         return;
     }
     size_t index = 0;
@@ -400,31 +549,21 @@ void lookUpDefinition(int prototypeMode, int useCaretWord) {
                 shown = i;
         index = (shown + 1) % found.size();
     }
-    const FoundDefinition& hit = found[index];
-    record.foundPosition = static_cast<std::int32_t>(hit.position);
-    record.foundLine = static_cast<std::int32_t>(hit.line);
-    record.foundView = hit.view;
-
-    const bool placedBelow = pendingViewTop != 0; // Open Next Below Current Line
-    ViewWindow* copy = openCopy(record.foundView);
-    if (!copy)
-        return;
-    if (!placedBelow && from && from != copy)
-        takeSizeOf(copy, from);
-    if (ViewWindow* active = activeView())
-        setupLanguage(active);
-    // To the end first, then back to the word: the view scrolls back from the
-    // end, so that the match shows near the top.
-    copy->editor()->gotoPos(copy->editor()->length());
-    copy->editor()->gotoPos(record.foundPosition);
-    const std::string path = copy->record() ? copy->record()->path : std::string();
-    copy->setCaption("<" + std::string(record.word) + ">, in " + path);
-    copy->lookupStep() = {record.word,        prototypeMode, startingFile,
-                          hit.view->record(), hit.position,  static_cast<int>(index)};
-    if (frameWindow)
-        frameWindow->setStatus(
-            "Definition...", (record.prototypeMode ? "Prototype " : "Definition ") +
-                                 std::to_string(index + 1) + " of " + std::to_string(found.size()));
+    ViewWindow* view = showFound(from, step != nullptr, found, index, prototypeMode, startingFile);
+    // A round begins: its definitions in a list, when there are several.
+    if (view && !step && found.size() >= 2) {
+        std::vector<std::string> entries;
+        for (const FoundDefinition& hit : found)
+            entries.push_back(listEntry(hit));
+        // Once the view has its place and has brought the caret into sight.
+        QMetaObject::invokeMethod(
+            view,
+            [round = QPointer<ViewWindow>(view), entries = std::move(entries)]() mutable {
+                if (round && activeView() == round)
+                    showDefinitionList(round, std::move(entries));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace q32

@@ -207,7 +207,8 @@ Verdict settlePhp(const OccurrenceRules& rules, Occurrence& o, bool accepted) {
             return Verdict::Rejected;
     }
     if (rules.prototypeMode != 0)
-        return accepted ? Verdict::Rule : Verdict::Rejected;
+        return accepted && o.context.atDefinitionLevel(o.position()) ? Verdict::Rule
+                                                                     : Verdict::Rejected;
     if (o.context.inCommentOrString(o.position()))
         return Verdict::Rejected;
     const StatementVerdict v = readStatement(o, CDialect::Php);
@@ -259,8 +260,8 @@ Verdict settle(const OccurrenceRules& rules, Occurrence& o, bool head, bool vari
         if (!cFamily)
             return false;
         // A prototype is what the second search looks for; a call or a
-        // local declares nothing to it either.
-        if (!definitions && plainCallStatement(o))
+        // local declares nothing to it either, nor anything in a body.
+        if (!definitions && (plainCallStatement(o) || !o.context.atDefinitionLevel(o.position())))
             return true;
         const StatementVerdict v = readWhole();
         if (!definitions)

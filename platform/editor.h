@@ -143,6 +143,10 @@ public:
     long currentPos() const { return send(SCI_GETCURRENTPOS); }
     long anchor() const { return send(SCI_GETANCHOR); }
     void gotoPos(long pos) { send(SCI_GOTOPOS, pos); }
+    // The caret's column becomes the one Up and Down keep: after a jump the
+    // program made for the user (Go To, a find, a lookup), not the column
+    // from before it.
+    void chooseCaretX() { send(SCI_CHOOSECARETX); }
     // Before a popup (a list, a call tip) is shown at `secondary`, with the
     // caret at `primary`: scrolls both into view, the caret first, even in a
     // view a line high. False when the place is still on no screen (a view

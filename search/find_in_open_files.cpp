@@ -885,6 +885,7 @@ void openResultRow(int row) {
     editor.setSel(start, end);
     editor.send(Sci::SCI_ENSUREVISIBLE, static_cast<unsigned long>(editor.lineFromPosition(start)));
     editor.send(Sci::SCI_SCROLLCARET);
+    editor.chooseCaretX();
     view->setCaption("Found: <" + results->phrase() + "> in: " + file.path);
     editor.setFocus();
     if (frameWindow)
@@ -1035,7 +1036,7 @@ void replaceInOpenFiles() {
     done.owner = frameOwner();
     prompter().message(done);
     if (frameWindow)
-        frameWindow->setStatus("Replaced", countsText(replaced, changedFiles));
+        frameWindow->setGlobalStatus("Replaced", countsText(replaced, changedFiles));
     focusActiveEditor();
 }
 

@@ -95,6 +95,7 @@ int FindNext(bool up, bool emptyAtCaret) {
     for (long line = firstLine; line <= lastLine; ++line)
         editor.send(QsciScintillaBase::SCI_ENSUREVISIBLE, static_cast<unsigned long>(line));
     editor.setSel(start, end);
+    editor.chooseCaretX();
     searchState.matchSelected = 1;
     setFoundCaption(view);
     return static_cast<int>(pos);

@@ -70,13 +70,16 @@ void goToLineAndColumn(Editor& editor, std::optional<unsigned> line,
     editor.send(Sci::SCI_ENSUREVISIBLEENFORCEPOLICY,
                 static_cast<unsigned long>(std::min(target, lineCount) - 1));
     editor.send(Sci::SCI_GOTOLINE, static_cast<unsigned long>(std::min(target - 1, lineCount)));
-    if (!column || *column <= 1 || target > lineCount)
+    if (!column || *column <= 1 || target > lineCount) {
+        editor.chooseCaretX();
         return;
+    }
     long q = editor.positionFromLine(target - 1);
     const long end = editor.lineEndPosition(target - 1);
     for (unsigned step = 1; step < *column && q < end; ++step)
         q = editor.send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(q));
     editor.gotoPos(q);
+    editor.chooseCaretX();
 }
 
 GoToDialog::GoToDialog(Editor& editor, QWidget* owner) : QDialog(owner), editor_(editor) {

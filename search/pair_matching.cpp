@@ -146,6 +146,7 @@ bool MatchPair() {
     if (partner < 0)
         return false;
     editor.gotoPos(partner);
+    editor.chooseCaretX();
     return true;
 }
 

@@ -25,7 +25,11 @@ public:
     // Status bar: part 0 a short label, part 1 the detail, part 2 the
     // active view's caret as line and column (1-based; a line below 1 shows
     // nothing).
+    // A message about the active view or its file: it goes when another
+    // view becomes active or this one closes. A global one (about the
+    // editor itself, or many files) stays until the next message.
     virtual void setStatus(const std::string& label, const std::string& detail) = 0;
+    virtual void setGlobalStatus(const std::string& label, const std::string& detail) = 0;
     virtual std::string statusText(int part) const = 0;
     virtual void showCaretPosition(long line, long column) = 0;
 

@@ -51,6 +51,7 @@ void autoIndentNewLine(ViewWindow*) {
     if (sendToEditor(Sci::SCI_GETLINEINDENTATION, line) < previous) {
         sendToEditor(Sci::SCI_SETLINEINDENTATION, line, previous);
         sendToEditor(Sci::SCI_GOTOPOS, sendToEditor(Sci::SCI_FINDCOLUMN, line, previous));
+        sendToEditor(Sci::SCI_CHOOSECARETX);
     }
 }
 
@@ -185,6 +186,7 @@ void goToBookmark(bool forward) {
         return;
     sendToEditor(Sci::SCI_ENSUREVISIBLEENFORCEPOLICY, found);
     sendToEditor(Sci::SCI_GOTOLINE, found);
+    sendToEditor(Sci::SCI_CHOOSECARETX);
 }
 
 bool hasBookmark(long line) {

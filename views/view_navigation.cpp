@@ -57,6 +57,16 @@ void takeSizeOf(ViewWindow* copy, const ViewWindow* from) {
     copy->setGeometry(place);
 }
 
+void takePlaceOf(ViewWindow* copy, const ViewWindow* from) {
+    if (!mdiClient || !copy || !from || from->isMinimized())
+        return;
+    const QRect area = mdiClient->viewport()->rect();
+    if (from->geometry() == area || from->isMaximized())
+        copy->setAreaShare(QRectF(0, 0, 1, 1));
+    else
+        copy->setGeometry(from->geometry());
+}
+
 void openNextBelowCurrentLine(ViewWindow* view) {
     if (!view || !view->editor() || !mdiClient)
         return;

@@ -17,6 +17,8 @@ ViewWindow* openCopy(ViewWindow* source);
 // that one, filling the area when that one did, moved back into the area as
 // far as it must be; not smaller with every step as the cascade would make it.
 void takeSizeOf(ViewWindow* copy, const ViewWindow* from);
+// Gives `copy` the place and size of `from`, which it stands in for.
+void takePlaceOf(ViewWindow* copy, const ViewWindow* from);
 
 // Arms pendingViewTop with the bottom edge of the caret line of `view`.
 void openNextBelowCurrentLine(ViewWindow* view);

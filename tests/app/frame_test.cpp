@@ -373,5 +373,30 @@ TEST_F(FrameFixture, ViewsUnderOthersFollowTheAreaAndShowRightWhenRaised) {
     EXPECT_EQ(raised, bottom->grab().toImage());
 }
 
+// A message about one view or its file goes when another view becomes
+// active; a message about the editor itself stays.
+TEST_F(Frame, TheStatusBarSpeaksOfTheActiveViewOnly) {
+    ViewWindow* a = open(makeFile("a.c", "int a;\n"));
+    ViewWindow* b = open(makeFile("b.c", "int b;\n"));
+    EXPECT_EQ(frame->statusText(0), "Opened...");
+    EXPECT_EQ(frame->statusText(1), pathIn("b.c"));
+    frame->mdiArea()->setActiveSubWindow(a);
+    settle();
+    ASSERT_EQ(active(), a);
+    EXPECT_EQ(frame->statusText(0), "");
+    EXPECT_EQ(frame->statusText(1), "");
+
+    frame->setStatus("Saved...", pathIn("a.c"));
+    frame->command(CmdOpenCopy); // a second view of the same file is another view
+    settle();
+    EXPECT_EQ(frame->statusText(1), "");
+
+    frame->setGlobalStatus("Journal...", "Unsaved changes cannot be kept safe");
+    frame->mdiArea()->setActiveSubWindow(b);
+    settle();
+    ASSERT_EQ(active(), b);
+    EXPECT_EQ(frame->statusText(1), "Unsaved changes cannot be kept safe");
+}
+
 } // namespace
 } // namespace q32::test

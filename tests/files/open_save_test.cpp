@@ -72,7 +72,7 @@ TEST_F(Files, UnreadableFileLeavesAnEmptyUntitledView) {
     for (const Case& c : cases) {
         prompter.clearRecord();
         prompter.expectNotice();
-        frame->setStatus("before", "");
+        frame->setGlobalStatus("before", ""); // a message the new view does not clear
         openFile(c.path, false);
         settle();
         ASSERT_EQ(prompter.boxes().size(), 1u);

@@ -161,8 +161,6 @@ void LookupCases::run(const fs::path& folder) {
         if (v)
             v->record()->searchedMark = 0;
 
-    if (expectMiss && !expectNoWord)
-        prompter.expectNotice();
     if (useWord) {
         lookupRecord.setWord(word);
         lookUpDefinition(mode, 0);
@@ -186,12 +184,9 @@ void LookupCases::run(const fs::path& folder) {
         return;
     }
     if (expectMiss) {
-        ASSERT_EQ(prompter.boxes().size(), 1u);
-        const ShownBox& box = prompter.boxes()[0];
-        EXPECT_EQ(box.text, "Definition or prototype not found.");
-        EXPECT_EQ(box.caption, "Quillet32 Lookup");
-        EXPECT_EQ(box.icon, BoxIcon::Warning);
-        EXPECT_EQ(box.owner, frame.get());
+        EXPECT_TRUE(prompter.boxes().empty()) << "told in the status bar, not in a box";
+        EXPECT_EQ(frame->statusText(1), (mode == 1 ? "No prototype of " : "No definition of ") +
+                                            std::string(lookupRecord.word));
         EXPECT_EQ(liveViews(), viewsBefore);
         EXPECT_EQ(active(), start);
         EXPECT_EQ(start->editor()->currentPos(), startCaret);
@@ -221,6 +216,22 @@ void LookupCases::run(const fs::path& folder) {
         EXPECT_EQ(copy->caption(), expandPaths(expectedCaption));
     }
 
+    // Several definitions: their list under the caret, one line each, closed
+    // by a first Esc that leaves the view.
+    std::vector<FoundDefinition> all;
+    {
+        LookupRecord again = lookupRecord;
+        again.prototypeMode = mode;
+        all = findDefinitions(again, ScanMethod::Direct, start->record());
+    }
+    if (all.size() >= 2) {
+        EXPECT_TRUE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE)) << "no list of the definitions";
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+        EXPECT_EQ(active(), copy);
+    } else {
+        EXPECT_FALSE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+    }
     // Esc goes back.
     press(Qt::Key_Escape);
     EXPECT_EQ(liveViews(), viewsBefore);

@@ -119,17 +119,16 @@ TEST_F(LookupDialogs, CancelStoresNothingAndNotFoundComesAfterTheDialog) {
     EXPECT_EQ(active(), user);
     EXPECT_TRUE(prompter.boxes().empty());
 
-    // A phrase defined nowhere: the notice, after the dialog has gone.
+    // A phrase defined nowhere: told in the status bar, after the dialog
+    // has gone.
     prompter.dialog([](QDialog& d) {
         control<QComboBox>(d, IdLookupPhrase)->setEditText("volume");
         click(d, IdDefaultButton);
         return d.result();
     });
-    prompter.expectNotice();
     press(Qt::Key_F5);
-    ASSERT_EQ(prompter.boxes().size(), 1u);
-    EXPECT_EQ(prompter.boxes()[0].text, "Definition or prototype not found.");
-    EXPECT_EQ(prompter.boxes()[0].caption, "Quillet32 Lookup");
+    EXPECT_TRUE(prompter.boxes().empty());
+    EXPECT_EQ(frame->statusText(1), "No definition of volume");
     EXPECT_EQ(std::string(lookupRecord.word), "volume");
     EXPECT_EQ(active(), user);
     EXPECT_EQ(liveViews(), 1);
@@ -160,7 +159,6 @@ TEST_F(LookupDialogs, LongPhrasesAreCutOnACharacterBoundary) {
             click(d, IdDefaultButton);
             return d.result();
         });
-        prompter.expectNotice();
         press(Qt::Key_F5);
         const std::string word = lookupRecord.word;
         EXPECT_EQ(word.size(), c.expectedBytes);
@@ -277,7 +275,7 @@ TEST_F(LookupDialogs, DefaultExpressionDecidesWhatASqlLookupAccepts) {
     // With the start-up expression, the first whole-word occurrence.
     press(Qt::Key_F4);
     EXPECT_EQ(caretLine(), 1);
-    press(Qt::Key_Escape);
+    escapeBack(view);
 
     prompter.dialog([](QDialog& d) {
         auto* edit = control<QLineEdit>(d, IdDefaultExpression);
@@ -290,7 +288,7 @@ TEST_F(LookupDialogs, DefaultExpressionDecidesWhatASqlLookupAccepts) {
     press(Qt::Key_F4);
     EXPECT_EQ(caretLine(), 4) << "a line that begins with CREATE, in any case";
     EXPECT_EQ(active()->editor()->currentPos(), static_cast<long>(sql.find("orders (id int)")));
-    press(Qt::Key_Escape);
+    escapeBack(view);
 
     // An expression that is not valid finds nothing, with the usual notice
     // and no other.
@@ -301,10 +299,9 @@ TEST_F(LookupDialogs, DefaultExpressionDecidesWhatASqlLookupAccepts) {
     });
     frame->command(CmdSetDefaultRegexp);
     prompter.clearRecord();
-    prompter.expectNotice();
     press(Qt::Key_F4);
-    ASSERT_EQ(prompter.boxes().size(), 1u);
-    EXPECT_EQ(prompter.boxes()[0].text, "Definition or prototype not found.");
+    EXPECT_TRUE(prompter.boxes().empty());
+    EXPECT_EQ(frame->statusText(1), "No definition of orders");
     EXPECT_EQ(active(), view);
 }
 

@@ -5,6 +5,7 @@
 #include "frame_fixture.h"
 
 #include "navigation/definition_lookup.h"
+#include "platform/editor.h"
 
 namespace q32::test {
 
@@ -17,6 +18,14 @@ protected:
     void TearDown() override {
         resetLookupRecord();
         FrameFixture::TearDown();
+    }
+    // Esc from a lookup's view back to `to`: a first Esc closes the list of
+    // definitions when one is shown.
+    void escapeBack(ViewWindow* to) {
+        if (active() && active()->editor()->send(QsciScintillaBase::SCI_AUTOCACTIVE))
+            press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(active(), to);
     }
 };
 

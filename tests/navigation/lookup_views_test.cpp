@@ -126,12 +126,10 @@ TEST_F(LookupViews, NotFoundMovesNothing) {
     ViewWindow* main = open(makeFile("main.c", "int main(void)\n{\n    int x = gone + 1;\n}\n"));
     caretAt(main, 3, 14);
     const int views = liveViews();
-    prompter.expectNotice();
     frame->command(CmdLookupDefinition);
     settle();
-    ASSERT_EQ(prompter.boxes().size(), 1u);
-    EXPECT_EQ(prompter.boxes()[0].text, "Definition or prototype not found.");
-    EXPECT_EQ(prompter.boxes()[0].caption, "Quillet32 Lookup");
+    EXPECT_TRUE(prompter.boxes().empty());
+    EXPECT_EQ(frame->statusText(1), "No definition of gone");
     EXPECT_EQ(liveViews(), views);
     EXPECT_EQ(active(), main);
     EXPECT_EQ(caret(), std::make_pair(3L, 14L));
@@ -252,19 +250,18 @@ TEST_F(LookupViews, TenMegabytesOnOneLine) {
     minified->editor()->addText(line);
     minified->editor()->setSavePoint();
     caretAt(main, 3, 5);
-    prompter.expectNotice();
     press(Qt::Key_F4);
-    EXPECT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(frame->statusText(1), "No definition of foo");
     EXPECT_EQ(active(), main);
     EXPECT_EQ(caret(), std::make_pair(3L, 5L));
     EXPECT_EQ(searchDocument(*minified->editor(), "foo", 1, ".js"), -1);
 
     // A word the line does not hold is not found.
-    prompter.expectNotice();
     lookupRecord.setWord("bar");
     lookUpDefinition(0, 0);
     settle();
-    EXPECT_EQ(prompter.boxes().size(), 2u);
+    EXPECT_EQ(frame->statusText(1), "No definition of bar");
+    EXPECT_TRUE(prompter.boxes().empty());
     EXPECT_EQ(active(), main);
 }
 
@@ -357,7 +354,54 @@ TEST_F(LookupViews, HundredsOfFilesSomeUnreadable) {
     EXPECT_EQ(caret(), std::make_pair(5L, 5L));
 }
 
-TEST_F(LookupViews, F4AgainStepsThroughSeveralDefinitionsAndEscGoesBackOneStep) {
+// A word the file's language keeps for itself is looked up nowhere: F4 on
+// "return" tells so, whatever stands in other files. A keyword of another
+// language is a name like any other ("new" in C, "def" in JavaScript).
+TEST_F(LookupViews, KeywordsOfTheFilesLanguageAreNotLookedUp) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* word;
+        bool keyword;
+    };
+    const Case cases[] = {
+        {"main.c", "int f(int i)\n{\n    return (i);\n}\n", "return", true},
+        {"new.c", "struct node *new;\n", "new", false},
+        {"main.cc", "class new_thing;\nclass A {};\n", "class", true},
+        {"main.py", "def area(self):\n    return 1\n", "def", true},
+        {"def.js", "var def = 1;\nfunction f() {}\n", "def", false},
+        {"main.js", "function f() {}\n", "function", true},
+        {"main.php", "<?php\nFUNCTION f() {}\n", "FUNCTION", true},
+        {"main.sql", "SELECT size FROM t;\n", "SELECT", true},
+        {"size.sql", "SELECT size FROM t;\n", "size", false},
+    };
+    // Every file holds a line another language would take as defining the
+    // word, so that a lookup, if made, would find something.
+    open(makeFile("other.txt", "return new def function FUNCTION SELECT size\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.word);
+        ViewWindow* view = open(makeFile(c.file, c.text));
+        const std::string text = c.text;
+        view->editor()->gotoPos(static_cast<long>(text.find(c.word)) + 1);
+        frame->setStatus("", "");
+        const int before = liveViews();
+        press(Qt::Key_F4);
+        if (c.keyword) {
+            EXPECT_EQ(frame->statusText(1), std::string(c.word) + " is a keyword");
+            EXPECT_EQ(active(), view);
+            EXPECT_EQ(liveViews(), before);
+        } else {
+            EXPECT_NE(frame->statusText(1), std::string(c.word) + " is a keyword");
+            if (active() != view)
+                escapeBack(view);
+        }
+        view->close();
+        settle();
+    }
+    EXPECT_TRUE(prompter.boxes().empty());
+}
+
+TEST_F(LookupViews, F4AgainStepsInOneViewAListPicksAndOneEscGoesBack) {
     // One definition per back end, in four files; a prototype in the header.
     ViewWindow* main =
         open(makeFile("main.c", "int main(void)\n{\n    return wait_events(5);\n}\n"));
@@ -369,31 +413,49 @@ TEST_F(LookupViews, F4AgainStepsThroughSeveralDefinitionsAndEscGoesBackOneStep) 
                           " */\nint\nwait_events(int ms)\n{\n    return ms;\n}\n"));
     caretAt(main, 3, 14);
     const int before = liveViews();
-    std::vector<ViewWindow*> chain;
-    // Four presses go round the four files, the fifth back to the first.
-    for (int step = 0; step < 5; ++step) {
+    const auto shown = [&] {
+        return std::filesystem::path(active()->record()->path).filename().string();
+    };
+    // The first press lists the four under the caret, the first shown.
+    press(Qt::Key_F4);
+    Editor* e = active()->editor();
+    ASSERT_TRUE(e->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+    char current[256] = {};
+    e->sendPtr(QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0, current);
+    EXPECT_STREQ(current, "epoll.c:3  wait_events(int ms)");
+    // Down twice and Return: the third, in the same view's place.
+    const QRect place = active()->geometry();
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), "poll.c");
+    EXPECT_EQ(caret(), std::make_pair(3L, 1L));
+    EXPECT_EQ(liveViews(), before + 1);
+    EXPECT_EQ(active()->geometry(), place);
+    EXPECT_EQ(frame->statusText(1), "Definition 3 of 4");
+    // F4 again goes on round the four, the fifth back to the first, always
+    // in one view.
+    for (int step = 3; step < 8; ++step) {
         press(Qt::Key_F4);
-        ASSERT_EQ(liveViews(), before + step + 1);
-        chain.push_back(active());
-        const std::string expected = std::string(backends[step % 4]) + ".c";
-        EXPECT_EQ(std::filesystem::path(active()->record()->path).filename(), expected);
+        EXPECT_FALSE(active()->editor()->send(QsciScintillaBase::SCI_AUTOCACTIVE));
+        EXPECT_EQ(shown(), std::string(backends[step % 4]) + ".c");
         EXPECT_EQ(caret(), std::make_pair(3L, 1L));
-        EXPECT_EQ(frame->statusText(1), "Definition " + std::to_string(step % 4 + 1) + " of 4");
+        EXPECT_EQ(liveViews(), before + 1);
+        EXPECT_EQ(frame->statusText(1),
+                  "Definition " + std::to_string(step % 4 + 1) + " of 4");
     }
-    // A different word in a lookup's view starts from its first definition.
-    caretAt(chain.back(), 1, 4);
-    prompter.expectNotice();
-    press(Qt::Key_F4); // "epoll" is defined nowhere: it stands in a comment
-    EXPECT_EQ(prompter.boxes().size(), 1u);
-    EXPECT_EQ(liveViews(), before + 5);
-    // Esc goes back one step at a time, each time to the view before.
-    for (int step = 4; step >= 0; --step) {
-        ASSERT_EQ(active(), chain[static_cast<size_t>(step)]);
-        press(Qt::Key_Escape);
-    }
+    // A word defined nowhere in a lookup's view: told, nothing opens.
+    caretAt(active(), 1, 4);
+    press(Qt::Key_F4);
+    EXPECT_EQ(frame->statusText(1), "No definition of select"); // a comment
+    EXPECT_TRUE(prompter.boxes().empty());
+    EXPECT_EQ(liveViews(), before + 1);
+    // One Esc, back where the round began.
+    press(Qt::Key_Escape);
     EXPECT_EQ(active(), main);
     EXPECT_EQ(caret(), std::make_pair(3L, 14L));
     EXPECT_EQ(liveViews(), before);
+    EXPECT_EQ(frame->statusText(1), "") << "the lookup's message went with its view";
 }
 
 TEST_F(LookupViews, F4StepsThroughPythonMethodsThatShareAName) {

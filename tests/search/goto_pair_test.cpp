@@ -2,11 +2,17 @@
 // keywords, nesting within one style).
 #include "search_fixture.h"
 
+#include "search/find_dialog.h"
 #include "search/go_to_line.h"
 #include "search/pair_matching.h"
 #include "views/commands.h"
 
 #include <QTest>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace q32::test {
 namespace {
@@ -231,6 +237,86 @@ TEST(PairTableData, OpenersAndClosersInOrder) {
     EXPECT_EQ(PairTable[13], "NEXT");
     EXPECT_EQ(PairTable[19], "END");
     EXPECT_EQ(PairTable[23], "END CREATE");
+}
+
+// After every jump the program makes for the user, Up and Down keep the
+// column the jump landed on, not the one the caret had before it (End on
+// the long first line, far to the right of every other line). The font may
+// be proportional: the column kept is a distance from the margin, so the
+// caret after Down is compared by it.
+TEST_F(GoTo, DownAfterAJumpKeepsTheColumnItLandedOn) {
+    const std::string text =
+        "int x = 1; /* the first line, longer than every other line of the file */\n"
+        "int alpha(void) { return 0; }\n"
+        "int beta(void) { return alpha(); }\n"
+        "int gamma = 3; /* the fourth line: long enough to hold a column */\n";
+    open(makeFile("jumps.c", text));
+    // (line, column) of the caret, 1-based.
+    const auto caret = [this] {
+        const long pos = editor().currentPos();
+        const long line = editor().lineFromPosition(pos);
+        return std::make_pair(line + 1, pos - editor().positionFromLine(line) + 1);
+    };
+    const auto x = [this] {
+        return editor().send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, editor().currentPos());
+    };
+    const long charWidth =
+        editor().sendPtr(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT, "m");
+    ASSERT_GT(charWidth, 0);
+    // Down from (line, column): the next line, at the same distance from the
+    // margin give or take a character, and not at that line's end.
+    const auto expectDownKeeps = [&](std::pair<long, long> landed) {
+        const long before = x();
+        press(Qt::Key_Down);
+        EXPECT_EQ(caret().first, landed.first + 1);
+        EXPECT_LE(std::abs(x() - before), charWidth) << "column " << caret().second;
+        EXPECT_NE(editor().currentPos(), editor().lineEndPosition(landed.first));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> jump;
+        std::pair<long, long> landed;
+    };
+    const std::vector<Case> cases = {
+        {"Go To", [&] { goTo(prompter, *frame, "2", "5"); }, {2, 5}},
+        {"Find",
+         [&] {
+             prompter.dialog([](QDialog& d) {
+                 control<QComboBox>(d, IdFindPhrase)->setEditText("return");
+                 click(d, IdDefaultButton);
+                 return d.result();
+             });
+             frame->command(CmdFind);
+         },
+         {2, 25}},
+        {"F3",
+         [&] {
+             editor().gotoPos(static_cast<long>(text.find("0; }"))); // past Find's match
+             press(Qt::Key_F3);
+         },
+         {3, 24}},
+        {"Pair Matching",
+         [&] {
+             editor().gotoPos(static_cast<long>(text.find("{ return 0")));
+             press(Qt::Key_P, Qt::ControlModifier);
+         },
+         {2, 29}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor().gotoPos(0);
+        press(Qt::Key_End);
+        c.jump();
+        ASSERT_EQ(caret(), c.landed);
+        expectDownKeeps(c.landed);
+    }
+    // F4: the lookup's view, on "alpha" in line 3.
+    editor().gotoPos(0);
+    press(Qt::Key_End);
+    editor().gotoPos(static_cast<long>(text.find("alpha()")) + 1);
+    press(Qt::Key_F4);
+    ASSERT_EQ(caret(), std::make_pair(2L, 5L));
+    expectDownKeeps({2, 5});
 }
 
 } // namespace
