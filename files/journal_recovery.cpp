@@ -10,7 +10,14 @@
 #include "views/frame_services.h"
 #include "views/view_window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDateTime>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QProgressDialog>
 #include <QEventLoop>
@@ -270,6 +277,10 @@ ViewWindow* viewFor(const FoundJournal& journal, std::string& reason) {
         return nullptr;
     }
     view->setAreaShare(QRectF(0, 0, 1, 1));
+    if (const std::string& path = journal.content.header.path; !path.empty() && view->record()) {
+        view->record()->recoveredFrom = path;
+        view->setCaption(recoveredCaption(path));
+    }
     return view;
 }
 
@@ -430,6 +441,57 @@ std::string recoveryEntryText(const FoundJournal& journal) {
     return text;
 }
 
+namespace {
+
+// Rows drawn whole: wrapped to the list's width at blanks, and anywhere in
+// a word (a long path) that is wider still.
+class WholeRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(o.widget);
+        const int width = view ? view->viewport()->width() : 600;
+        o.rect = QRect(0, 0, width, 1 << 20);
+        const QRect text = textRect(o);
+        const QRect needed =
+            o.fontMetrics.boundingRect(QRect(0, 0, std::max(40, text.width()), 1 << 20),
+                                       kWrap, o.text);
+        return QSize(width, std::max(QStyledItemDelegate::sizeHint(option, index).height(),
+                                     needed.height() + 4));
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        const QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        const QPalette::ColorGroup group = !(o.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                                                             : QPalette::Normal;
+        painter->save();
+        painter->setPen(o.palette.color(group, (o.state & QStyle::State_Selected)
+                                                   ? QPalette::HighlightedText
+                                                   : QPalette::Text));
+        painter->drawText(textRect(o), kWrap | Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
+    }
+
+private:
+    static constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+    static QRect textRect(const QStyleOptionViewItem& o) {
+        const QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        return style->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget);
+    }
+};
+
+} // namespace
+
 RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>& found,
                                const std::vector<SetAsideJournal>& setAside)
     : QDialog(parent) {
@@ -442,7 +504,7 @@ RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>&
     label->setWordWrap(true);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("recoveryChoices"));
-    list_->setMinimumSize(560, 160);
+    list_->setMinimumHeight(160);
     for (const FoundJournal& journal : found) {
         auto* item = new QListWidgetItem(
             QFile::decodeName(QByteArray::fromStdString(recoveryEntryText(journal))), list_);
@@ -461,6 +523,20 @@ RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<FoundJournal>&
             list_);
         item->setFlags(Qt::ItemFlags());
     }
+    // Every row whole: the list as wide as its longest row, as far as the
+    // screen allows; beyond that a row wraps, in a long path too.
+    list_->setItemDelegate(new WholeRows(list_));
+    list_->setResizeMode(QListView::Adjust);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int widest = 0;
+    for (int row = 0; row < list_->count(); ++row)
+        widest = std::max(widest, list_->fontMetrics().horizontalAdvance(list_->item(row)->text()));
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 - 60 : 1200;
+    // The check box, the frame and a vertical scroll bar beside the text.
+    const int extra = 2 * list_->frameWidth() + list_->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                      list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    list_->setMinimumWidth(std::clamp(widest + extra, 560, std::max(560, room)));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* recover = buttons->addButton(QStringLiteral("&Recover"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("&Not Now"), QDialogButtonBox::RejectRole);

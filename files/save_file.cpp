@@ -58,7 +58,7 @@ int saveFile(ViewWindow* view, int askName) {
     if (askName) {
         FileDialog dialog;
         dialog.owner = view;
-        dialog.initialPath = name;
+        dialog.initialPath = name.empty() ? record->recoveredFrom : name;
         dialog.overwritePrompt = true;
         const auto chosen = prompter().saveFileName(dialog);
         if (!chosen)
@@ -100,8 +100,12 @@ int saveFile(ViewWindow* view, int askName) {
     record->goneNoticed = false;
     // Views named after the old path, or untitled, follow the new name; a
     // name the user gave stays.
+    const std::string recovered =
+        record->recoveredFrom.empty() ? std::string() : recoveredCaption(record->recoveredFrom);
+    record->recoveredFrom.clear();
     forEachViewOf(record, [&](ViewWindow* v) {
-        if (v->caption() == oldPath || v->caption() == "[Untitled]")
+        if (v->caption() == oldPath || v->caption() == "[Untitled]" ||
+            (!recovered.empty() && v->caption() == recovered))
             v->setCaption(name);
     });
     if (frameWindow)

@@ -8,6 +8,10 @@
 
 namespace q32 {
 
+std::string recoveredCaption(const std::string& path) {
+    return path + " (recovered: the file changed on disk since, compare before saving)";
+}
+
 std::array<ViewWindow*, kViewSlots> ViewTable{};
 std::array<bool, kViewSlots> wasHidden{};
 FrameServices* frameWindow = nullptr;

@@ -37,7 +37,14 @@ struct DocumentRecord {
     // view makes it, undo and redo included (by one for each view showing
     // it): equal counts say the text has not changed in between.
     std::uint64_t textChanges = 0;
+    // A recovered text whose file changed on disk since: it is a new
+    // document, named after that file, and Save offers that name to start
+    // from (asking before it replaces the file), never writing it unasked.
+    std::string recoveredFrom;
 };
+
+// The caption of a recovered text whose file changed on disk since.
+std::string recoveredCaption(const std::string& path);
 
 constexpr int kViewSlots = 400;
 

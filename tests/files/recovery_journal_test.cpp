@@ -12,7 +12,9 @@
 #include "search/search_state.h"
 #include "views/commands.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -500,7 +502,9 @@ TEST_F(Journals, EditsOfAFileChangedOnDiskAreKeptAsWholeText) {
 
 TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
     const std::string kept = makeFile("kept.c", "int kept;\n");
-    const std::string changed = makeFile("changed.c", "int changed;\n");
+    // A long name: its row in the list is shown whole all the same.
+    const std::string changed =
+        makeFile("changed_" + std::string(120, 'x') + ".c", "int changed;\n");
     open(kept);
     type("/* one */");
     open(changed);
@@ -514,7 +518,7 @@ TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
             before[view->record()->path] = view->editor()->text();
     dieAndRestart();
     // Meanwhile another program rewrote one of the files.
-    makeFile("changed.c", "int changed; /* by someone else */\n");
+    put(changed, "int changed; /* by someone else */\n");
 
     std::vector<std::string> listed;
     prompter.dialog([&](QDialog& d) {
@@ -528,6 +532,17 @@ TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
             EXPECT_EQ(dialog->list()->item(row)->checkState(), Qt::Checked);
         }
         d.show();
+        QApplication::processEvents();
+        // No row is cut: as wide as its text, or wrapped onto more lines.
+        QListWidget* list = dialog->list();
+        const int lineHeight = list->fontMetrics().height();
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            const int width = list->fontMetrics().horizontalAdvance(list->item(row)->text());
+            EXPECT_LE(rect.right(), list->viewport()->width()) << "row " << row << " runs out of sight";
+            EXPECT_TRUE(rect.width() >= width || rect.height() >= 2 * lineHeight)
+                << "row " << row << ": " << rect.width() << " of " << width << " pixels";
+        }
         QTest::keyClick(&d, Qt::Key_Return); // the default: recover everything
         return d.result();
     });
@@ -554,6 +569,22 @@ TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
     }
     EXPECT_EQ(untitled, 2) << "the untitled one and the changed file's";
     EXPECT_EQ(after, before);
+    // The changed file's text keeps the file's name in its caption, and Save
+    // starts from that name, asking before it replaces the file.
+    ViewWindow* recovered = nullptr;
+    for (ViewWindow* view : ViewTable)
+        if (view && view->record()->recoveredFrom == changed)
+            recovered = view;
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_EQ(recovered->caption(),
+              changed + " (recovered: the file changed on disk since, compare before saving)");
+    frame->mdiArea()->setActiveSubWindow(recovered);
+    settle();
+    prompter.saveAs(std::nullopt); // cancelled
+    frame->command(CmdSave);
+    ASSERT_EQ(prompter.fileDialogs().size(), 1u);
+    EXPECT_EQ(prompter.fileDialogs()[0].request.initialPath, changed);
+    EXPECT_EQ(readFile(changed), "int changed; /* by someone else */\n") << "nothing written";
     EXPECT_EQ(readFile(kept), "int kept;\n") << "nothing saved";
     // The old journals went once this editor had its own.
     flushRecoveryJournals();
