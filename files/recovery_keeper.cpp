@@ -637,6 +637,14 @@ void flushAll(bool typingStopped) {
         keeper->writer->syncSoon();
 }
 
+// The journal kept for `record`; null when there is none (or no keeper).
+LiveJournal* journalOf(DocumentRecord* record) {
+    if (!keeper)
+        return nullptr;
+    auto it = keeper->journals.find(record);
+    return it == keeper->journals.end() ? nullptr : &it->second;
+}
+
 void dropJournal(LiveJournal& j) {
     if (j.started)
         keeper->writer->post([file = j.file](Writer& w) { w.remove(file); });
@@ -651,10 +659,10 @@ void onTextChange(DocumentRecord* record, Editor* editor, int position, int type
     // the user's.
     if (editor->send(QsciScintillaBase::SCI_GETUNDOCOLLECTION) == 0)
         return;
-    auto it = keeper->journals.find(record);
-    if (it == keeper->journals.end())
+    LiveJournal* live = journalOf(record);
+    if (!live)
         return;
-    LiveJournal& j = it->second;
+    LiveJournal& j = *live;
     // The insertion before this change is in place now, unchanged.
     j.readUnread(editor);
     if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
@@ -685,10 +693,8 @@ void watchWith(DocumentRecord* record, LiveJournal& j, Editor* editor) {
                          int, int) { onTextChange(record, editor, position, type, length); }));
     j.connections.push_back(
         QObject::connect(editor, &QsciScintillaBase::SCN_SAVEPOINTREACHED, editor, [record] {
-            if (!keeper)
-                return;
-            if (auto it = keeper->journals.find(record); it != keeper->journals.end())
-                dropJournal(it->second);
+            if (LiveJournal* live = journalOf(record))
+                dropJournal(*live);
         }));
 }
 
@@ -710,17 +716,15 @@ void viewCreated(ViewWindow* view) {
 }
 
 void recordReleased(ViewWindow* view, DocumentRecord* record, bool last) {
-    if (!keeper)
+    LiveJournal* live = journalOf(record);
+    if (!live)
         return;
-    auto it = keeper->journals.find(record);
-    if (it == keeper->journals.end())
-        return;
-    LiveJournal& j = it->second;
+    LiveJournal& j = *live;
     if (last) {
         // Closed: saved before, or its changes thrown away on purpose.
         watchWith(record, j, nullptr);
         dropJournal(j);
-        keeper->journals.erase(it);
+        keeper->journals.erase(record);
         return;
     }
     if (view && j.watcher == view->editor()) {
@@ -914,13 +918,11 @@ void flushRecoveryJournals() {
 }
 
 void journalBeforeSave(DocumentRecord* record, std::string_view text) {
-    if (!keeper)
+    LiveJournal* live = journalOf(record);
+    if (!live)
         return;
-    auto it = keeper->journals.find(record);
-    if (it == keeper->journals.end())
-        return;
-    LiveJournal& j = it->second;
-    flushOne(it->first, j);
+    LiveJournal& j = *live;
+    flushOne(record, j);
     if (!j.started || j.wantsWhole->load())
         return;
     Pieces mark;
