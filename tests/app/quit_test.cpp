@@ -157,6 +157,10 @@ TEST_F(Quit, TheRealQuestionAnswersFromTheKeyboard) {
     openFourFiles();
     QtPrompter real;
     setPrompter(&real);
+    struct Back {
+        ScriptedPrompter& scripted;
+        ~Back() { setPrompter(&scripted); }
+    } back{prompter}; // the script again, however the test ends
     QStringList buttons;
     QString defaultButton;
     const auto read = [&](QDialog& d) {
@@ -172,7 +176,7 @@ TEST_F(Quit, TheRealQuestionAnswersFromTheKeyboard) {
     pressOnNextDialog(Qt::Key_Escape, read);
     frame->close();
     settle();
-    EXPECT_EQ(buttons, QStringList({"Cancel", "Discard All", "Save All"}));
+    ASSERT_EQ(buttons, QStringList({"Cancel", "Discard All", "Save All"}));
     EXPECT_EQ(defaultButton, "Save All");
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(liveViews(), 4);
@@ -185,7 +189,6 @@ TEST_F(Quit, TheRealQuestionAnswersFromTheKeyboard) {
     pressOnNextDialog(Qt::Key_Return, read);
     frame->close();
     settle();
-    setPrompter(&prompter);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(readFile(pathIn("a.c")), "edit a.c");
     EXPECT_EQ(readFile(pathIn("b.c")), "edit b.c");

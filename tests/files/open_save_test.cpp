@@ -128,6 +128,10 @@ TEST_F(Files, ReturnAtTheAlreadyOpenedQuestionKeepsTheOneView) {
     open(path);
     QtPrompter real;
     setPrompter(&real);
+    struct Back {
+        ScriptedPrompter& scripted;
+        ~Back() { setPrompter(&scripted); }
+    } back{prompter}; // the script again, however the test ends
     std::string text;
     bool noIsDefault = false;
     pressOnNextDialog(Qt::Key_Return, [&](QDialog& d) {
@@ -139,12 +143,11 @@ TEST_F(Files, ReturnAtTheAlreadyOpenedQuestionKeepsTheOneView) {
     open(path);
     EXPECT_EQ(text, "You have already opened " + path + ", do you want to open it again?");
     EXPECT_TRUE(noIsDefault);
-    EXPECT_EQ(liveViews(), 1) << "Return answered No";
+    ASSERT_EQ(liveViews(), 1) << "Return answered No";
 
     // Yes is still a key away.
     pressOnNextDialog(Qt::Key_Y);
     open(path);
-    setPrompter(&prompter);
     EXPECT_EQ(liveViews(), 2);
 }
 
