@@ -567,11 +567,14 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FrameWindow::restoreStoredGeometry() {
-    // Anything the toolkit cannot read back (or a place on a screen that is
-    // gone, which it moves onto one that is there) leaves the default.
+    // Anything the toolkit cannot read back leaves the default size; so does
+    // a place kept on a screen of another width (it refuses those: another
+    // scale, another monitor), and a place on a screen that is gone it moves
+    // onto one that is there.
     const QByteArray stored = readSetting(kGeometryKey);
-    if (stored.isEmpty() || !restoreGeometry(stored))
-        return;
+    if (!stored.isEmpty())
+        restoreGeometry(stored);
+    // Kept or default, the frame fits the screen it opens on.
     fitOnScreen();
     fitWhenFramed_ = !isVisible();
 }

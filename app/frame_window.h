@@ -35,8 +35,9 @@ public:
     // Every menu command and accelerator arrives here: the frame's own are
     // handled here, the rest go to the active view (app/view_commands.h).
     void command(int id);
-    // The size and place kept from the last run, when there is one, fitted
-    // to the screen the frame opens on (see fitOnScreen).
+    // The size and place kept from the last run, when there is one and the
+    // toolkit takes it back, else the default; either fitted to the screen
+    // the frame opens on (see fitOnScreen).
     void restoreStoredGeometry();
     // Shrinks and moves the frame, with the window manager's frame around
     // it, into the part of its screen that windows may take: a size kept

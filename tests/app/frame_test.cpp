@@ -3,6 +3,7 @@
 #include "app/menu_table.h"
 #include "app/window_list.h"
 #include "files/open_file.h"
+#include "platform/user_settings.h"
 #include "views/commands.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <cstdio>
 #include <map>
 
 namespace q32::test {
@@ -337,6 +339,16 @@ TEST_F(Frame, TheKeptPlaceIsFittedToTheScreenItOpensOn) {
         else
             EXPECT_GE(frame->width(), std::min(c.kept.width(), available.width() - 8));
     }
+
+    // Nothing kept, as at the first start: the default size fits too.
+    ASSERT_EQ(std::remove(userSettingsPath().c_str()), 0);
+    replaceFrame();
+    frame->hide();
+    frame->resize(available.size() + QSize(100, 50));
+    frame->restoreStoredGeometry();
+    frame->show();
+    settle();
+    EXPECT_TRUE(available.contains(frame->frameGeometry()));
 }
 
 TEST_F(Frame, ViewMenusFollowActivation) {
