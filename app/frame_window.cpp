@@ -21,6 +21,7 @@
 #include "views/view_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
@@ -29,10 +30,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 
+#include <algorithm>
 #include <utility>
 
 // The icon and the other resources live in the program's static library,
@@ -490,6 +494,9 @@ void FrameWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
+    // Active, the window has its frame from the window manager.
+    if (std::exchange(fitWhenFramed_, false))
+        fitOnScreen();
     if (ViewWindow* view = activeView())
         view->activated();
     // Back at the front: files another program changed meanwhile are told
@@ -516,8 +523,64 @@ bool FrameWindow::closeAllViews() {
     return allClosed;
 }
 
+bool FrameWindow::settleUnsavedFiles() {
+    // The files with unsaved changes, each through its first view.
+    std::vector<ViewWindow*> unsaved;
+    std::vector<const DocumentRecord*> seen;
+    for (ViewWindow* view : ViewTable) {
+        const DocumentRecord* file = view ? view->record() : nullptr;
+        if (!file || !file->modified || std::find(seen.begin(), seen.end(), file) != seen.end())
+            continue;
+        seen.push_back(file);
+        unsaved.push_back(view);
+    }
+    // One file: its view asks as it closes, as closing it alone would.
+    if (unsaved.size() < 2)
+        return true;
+
+    constexpr size_t kMostNamed = 15;
+    std::string text =
+        "Save changes to these " + std::to_string(unsaved.size()) + " files before closing?\n";
+    for (size_t i = 0; i < unsaved.size() && i < kMostNamed; ++i) {
+        const std::string& path = unsaved[i]->record()->path;
+        text += "\n" + (path.empty() ? std::string("[Untitled]") : path);
+    }
+    if (unsaved.size() > kMostNamed)
+        text += "\n... and " + std::to_string(unsaved.size() - kMostNamed) + " more";
+    MessageBox box;
+    box.text = text;
+    box.caption = "Quillet32";
+    box.icon = BoxIcon::Question;
+    box.buttons = BoxButtons::YesNoCancel;
+    box.yesLabel = "Save All";
+    box.noLabel = "Discard All";
+    box.defaultButton = BoxAnswer::Yes;
+    box.owner = this;
+    switch (prompter().message(box)) {
+    case BoxAnswer::Yes:
+        // In table order; an untitled file asks for its name. The first
+        // that is not saved stops the quit with everything still open.
+        for (ViewWindow* view : unsaved) {
+            if (!view->record() || !view->record()->modified)
+                continue;
+            if (saveFile(view, view->record()->path.empty() ? 1 : 0) == 0)
+                return false;
+        }
+        return true;
+    case BoxAnswer::No:
+        // Closed as if each view's own question had been answered No: their
+        // journals go with them.
+        for (ViewWindow* view : unsaved)
+            if (view->record())
+                view->record()->modified = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FrameWindow::closeEvent(QCloseEvent* event) {
-    if (closeAllViews()) {
+    if (settleUnsavedFiles() && closeAllViews()) {
         writeSetting(kGeometryKey, saveGeometry());
         event->accept();
     } else {
@@ -526,11 +589,50 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FrameWindow::restoreStoredGeometry() {
-    // Anything the toolkit cannot read back (or a place on a screen that is
-    // gone, which it moves onto one that is there) leaves the default.
+    // Anything the toolkit cannot read back leaves the default size; so does
+    // a place kept on a screen of another width (it refuses those: another
+    // scale, another monitor), and a place on a screen that is gone it moves
+    // onto one that is there.
     const QByteArray stored = readSetting(kGeometryKey);
     if (!stored.isEmpty())
         restoreGeometry(stored);
+    // Kept or default, the frame fits the screen it opens on.
+    fitOnScreen();
+    fitWhenFramed_ = !isVisible();
+}
+
+QRect fitWindowInto(const QRect& window, const QMargins& frame, const QRect& available,
+                    const QSize& smallest) {
+    QRect fitted = window;
+    const QSize room = available.marginsRemoved(frame).size();
+    fitted.setSize(window.size().boundedTo(room).expandedTo(smallest));
+    // Each edge inside the available area, the left and top ones first
+    // should the window still be larger than it.
+    const int right = available.right() - frame.right() - fitted.width() + 1;
+    const int bottom = available.bottom() - frame.bottom() - fitted.height() + 1;
+    fitted.moveLeft(std::max(std::min(fitted.left(), right), available.left() + frame.left()));
+    fitted.moveTop(std::max(std::min(fitted.top(), bottom), available.top() + frame.top()));
+    return fitted;
+}
+
+void FrameWindow::fitOnScreen() {
+    if (isMaximized() || isFullScreen())
+        return;
+    const QRect window = geometry();
+    QScreen* screen = QGuiApplication::screenAt(window.center());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    const QRect outer = frameGeometry();
+    QMargins frame(window.left() - outer.left(), window.top() - outer.top(),
+                   outer.right() - window.right(), outer.bottom() - window.bottom());
+    // Not framed yet: a title bar above it at least.
+    if (!isVisible() && frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QRect fitted = fitWindowInto(window, frame, screen->availableGeometry(), minimumSize());
+    if (fitted != window)
+        setGeometry(fitted);
 }
 
 void FrameWindow::fillRecentFiles() {
@@ -561,6 +663,38 @@ void FrameWindow::zoom(int percent) {
             setupLanguage(view);
 }
 
+void FrameWindow::stepZoom(int steps) {
+    // The menu's choices, smallest first.
+    std::vector<int> choices;
+    for (const MenuEntry& entry : frameMenuTable())
+        if (entry.kind == MenuEntry::Item && entry.id >= CmdZoomFirst && entry.id <= CmdZoomLast)
+            choices.push_back(entry.id - CmdZoomFirst);
+    std::sort(choices.begin(), choices.end());
+    if (choices.empty() || steps == 0)
+        return;
+    // Up: the first choice above the zoom is one step; down: the first below.
+    long index = steps > 0 ? std::upper_bound(choices.begin(), choices.end(), zoomPercent) -
+                                 choices.begin() + (steps - 1)
+                           : std::lower_bound(choices.begin(), choices.end(), zoomPercent) -
+                                 choices.begin() + steps;
+    index = std::clamp<long>(index, 0, static_cast<long>(choices.size()) - 1);
+    const int percent = choices[static_cast<size_t>(index)];
+    if (percent != zoomPercent)
+        command(CmdZoomFirst + percent);
+}
+
+namespace {
+
+// Each tiled view shows at least this much of its text, in its own font.
+constexpr int kTileColumns = 20;
+constexpr int kTileLines = 5;
+
+std::string countOf(size_t n, const char* thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+} // namespace
+
 void FrameWindow::tile(bool sideBySide) {
     std::vector<ViewWindow*> windows;
     for (ViewWindow* view : ViewTable)
@@ -568,14 +702,66 @@ void FrameWindow::tile(bool sideBySide) {
             windows.push_back(view);
     if (windows.empty())
         return;
-    const double n = static_cast<double>(windows.size());
-    for (size_t i = 0; i < windows.size(); ++i) {
-        ViewWindow* w = windows[i];
+    const auto shareOf = [sideBySide](size_t i, size_t n) {
+        const double from = static_cast<double>(i) / static_cast<double>(n);
+        const double to = static_cast<double>(i + 1) / static_cast<double>(n);
+        return sideBySide ? QRectF(from, 0, to - from, 1) : QRectF(0, from, 1, to - from);
+    };
+    const QSize area = mdi_->viewport()->size();
+    const auto readable = [&](const std::vector<ViewWindow*>& views) {
+        for (size_t i = 0; i < views.size(); ++i) {
+            const QSize place = shareRect(shareOf(i, views.size()), area).size();
+            const QSize least = views[i]->readableSize(kTileColumns, kTileLines);
+            if (place.width() < least.width() || place.height() < least.height())
+                return false;
+        }
+        return true;
+    };
+    const std::string tooSmall = " would be smaller than " + std::to_string(kTileColumns) +
+                                 " columns by " + std::to_string(kTileLines) + " lines";
+
+    // Too many to read side by side: the active file's views alone, over
+    // the others.
+    std::vector<ViewWindow*> tiled = windows;
+    bool onlyActiveFile = false;
+    if (!readable(windows)) {
+        ViewWindow* active = activeViewWindow();
+        const DocumentRecord* file = active ? active->record() : nullptr;
+        std::vector<ViewWindow*> own;
+        for (ViewWindow* view : windows)
+            if (file && view->record() == file)
+                own.push_back(view);
+        const std::string name = !file               ? std::string()
+                                 : file->path.empty() ? std::string("[Untitled]")
+                                                      : file->path.substr(file->path.rfind('/') + 1);
+        if (own.empty() || own.size() == windows.size()) {
+            setStatus("Tile...", "Too many views to tile: " + countOf(windows.size(), "view") +
+                                     tooSmall);
+            return;
+        }
+        if (!readable(own)) {
+            setStatus("Tile...", "Too many views to tile: even the " +
+                                     countOf(own.size(), "view") + " of " + name + tooSmall);
+            return;
+        }
+        setStatus("Tile...", "Tiled only the views of " + name + ": " +
+                                 countOf(windows.size(), "view") + tooSmall);
+        tiled = std::move(own);
+        onlyActiveFile = true;
+    }
+    for (size_t i = 0; i < tiled.size(); ++i) {
+        ViewWindow* w = tiled[i];
         if (w->isMaximized())
             w->showNormal();
-        const double from = static_cast<double>(i) / n, to = static_cast<double>(i + 1) / n;
-        w->setAreaShare(sideBySide ? QRectF(from, 0, to - from, 1) : QRectF(0, from, 1, to - from));
+        w->setAreaShare(shareOf(i, tiled.size()));
+        if (onlyActiveFile)
+            w->raise();
     }
+    if (onlyActiveFile)
+        if (ViewWindow* view = activeViewWindow()) {
+            view->raise();
+            view->editor()->setFocus();
+        }
 }
 
 void FrameWindow::cascade() {

@@ -8,6 +8,8 @@
 #include "views/frame_services.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QPointer>
 
 #include <memory>
@@ -33,8 +35,15 @@ public:
     // Every menu command and accelerator arrives here: the frame's own are
     // handled here, the rest go to the active view (app/view_commands.h).
     void command(int id);
-    // The size and place kept from the last run, when there is one.
+    // The size and place kept from the last run, when there is one and the
+    // toolkit takes it back, else the default; either fitted to the screen
+    // the frame opens on (see fitOnScreen).
     void restoreStoredGeometry();
+    // Shrinks and moves the frame, with the window manager's frame around
+    // it, into the part of its screen that windows may take: a size kept
+    // from a larger screen, or at another scale, never leaves the status
+    // bar out of sight. A maximised or full-screen frame is left alone.
+    void fitOnScreen();
     // The File menu's Recent Files entries, rebuilt as it opens.
     void fillRecentFiles();
 
@@ -63,12 +72,18 @@ public:
     bool inViewBatch() const override { return batchDepth_ > 0; }
     void activateInBatch(ViewWindow* view) override;
     bool saveBeforeClose(ViewWindow* view) override;
+    void stepZoom(int steps) override;
 
     // Places the strip (as many rows as its buttons need) above the MDI area.
     void layoutFrame();
 
     // Closes every view in table order; false when one of them stayed open.
     bool closeAllViews();
+    // Before the frame closes with several files unsaved: one question for
+    // all of them, "Save All", "Discard All" or "Cancel". True when the
+    // views may close without asking again (saved, or their changes given
+    // up); false when the frame stays (cancelled, or a save not made).
+    bool settleUnsavedFiles();
 
     // Views in activation order, the most recent first (live ones only).
     std::vector<ViewWindow*> activationOrder() const;
@@ -105,6 +120,9 @@ private:
     void about();
 
     std::vector<std::string> recentShown_;
+    // Restored from the last run: fitted again once the window manager has
+    // framed the window, when its frame's real size is known.
+    bool fitWhenFramed_ = false;
 
     MenuBar menus_;
     QMdiArea* mdi_ = nullptr;
@@ -130,6 +148,13 @@ private:
     bool areaChangedWhileFollowing_ = false; // ... and the area changed size meanwhile
     std::vector<QPointer<ViewWindow>> batchViews_; // opened by the batch, in order
 };
+
+// Where a top-level window at `window` (its own part, without the window
+// manager's `frame` around it) goes to fit in `available`: no larger than
+// that, as large as `smallest` at least, and moved as little as it takes
+// to lie wholly inside it with its frame.
+QRect fitWindowInto(const QRect& window, const QMargins& frame, const QRect& available,
+                    const QSize& smallest);
 
 // The frame behind the modules' seam, for the frame's own parts.
 inline FrameWindow* theFrame() {

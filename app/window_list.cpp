@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace q32 {
 
 WindowListStrip::WindowListStrip(QWidget* parent) : QWidget(parent) {}
@@ -226,13 +228,25 @@ void fillWindowMenuEntries() {
     // it comes later in the table.
     if (active && std::find(listed.begin(), listed.end(), active) == listed.end())
         listed.back() = active;
+    // Each entry carries the number of its file's button in the window list
+    // (every view of a file the same one); a file listed since the last
+    // rebuild has none yet.
+    if (std::any_of(listed.begin(), listed.end(), [](const ViewWindow* view) {
+            return view->record() && view->record()->windowNumber < 0;
+        }))
+        rebuildWindowList();
     for (ViewWindow* view : listed) {
         const int index = static_cast<int>(windowMenuViews.size());
         if (index == 0)
             menu->addSeparator()->setProperty(kViewEntry, true);
         QString text = QFile::decodeName(QByteArray::fromStdString(view->caption()));
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        text = QStringLiteral("&%1 ").arg(index + 1) + text;
+        const int number = view->record() ? view->record()->windowNumber + 1 : 0;
+        // One digit is also the entry's key; a longer number is only shown.
+        text = (number < 1   ? QString()
+                : number < 10 ? QStringLiteral("&%1 ").arg(number)
+                              : QStringLiteral("%1 ").arg(number)) +
+               text;
         QAction* a = menu->addAction(text);
         if (view == active) {
             a->setCheckable(true);

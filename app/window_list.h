@@ -47,7 +47,8 @@ void refreshWindowListChecks();
 void refreshWindowListEntry(const DocumentRecord* record);
 // Shows the views of window-list entry `number` and hides all others.
 void selectWindowListEntry(int number);
-// The Window menu's view entries, rebuilt as the menu opens.
+// The Window menu's view entries, rebuilt as the menu opens, each numbered
+// as the window list numbers its file.
 void fillWindowMenuEntries();
 // The Window menu lists at most nine views, the active one among them, and
 // then "More Windows..." when there are more.

@@ -93,6 +93,8 @@ OpenOutcome openFileOrSayWhy(const std::string& path, bool quiet, std::string& r
         box.caption = "Quillet32";
         box.icon = BoxIcon::Question;
         box.buttons = BoxButtons::YesNo;
+        // A second view of a file is seldom what was meant: Return keeps the one open.
+        box.defaultButton = BoxAnswer::No;
         box.owner = frameOwner();
         if (prompter().message(box) != BoxAnswer::Yes)
             return OpenOutcome::Skipped;

@@ -13,9 +13,10 @@ std::string lastSessionPath;
 
 namespace {
 
-FileDialog sessionDialog() {
+FileDialog sessionDialog(const char* caption) {
     FileDialog dialog;
     dialog.owner = frameOwner();
+    dialog.caption = caption;
     dialog.filters = {{"Session Files (*.ses)", "*.ses"}, {"All Files (*.*)", "*"}};
     dialog.defaultExtension = "ses";
     return dialog;
@@ -44,7 +45,7 @@ std::string sessionText() {
 }
 
 int saveSession() {
-    FileDialog dialog = sessionDialog();
+    FileDialog dialog = sessionDialog("Save Session");
     dialog.initialPath = lastSessionPath;
     dialog.overwritePrompt = true;
     const auto name = prompter().saveFileName(dialog);
@@ -63,7 +64,7 @@ int saveSession() {
 }
 
 void loadSession() {
-    FileDialog dialog = sessionDialog();
+    FileDialog dialog = sessionDialog("Load Session");
     dialog.mustExist = true;
     const auto chosen = prompter().openFileNames(dialog);
     if (!chosen || chosen->empty())

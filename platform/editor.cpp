@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -598,6 +599,27 @@ bool Editor::editGapFarFromCaret() const {
     // Closer than this, moving the gap at the next edit costs little.
     constexpr long kWorthMoving = 512 * 1024;
     return std::abs(send(SCI_GETGAPPOSITION) - currentPos()) >= kWorthMoving;
+}
+
+void Editor::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QsciScintillaBase::wheelEvent(event);
+        return;
+    }
+    // Without this the scroll bar would take Ctrl+wheel as a page a notch.
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    // A turn the other way starts afresh.
+    if ((delta > 0) != (zoomWheelLeft_ > 0))
+        zoomWheelLeft_ = 0;
+    zoomWheelLeft_ += delta;
+    constexpr int kNotch = 120; // QWheelEvent's eighths of a degree in one notch
+    const int steps = zoomWheelLeft_ / kNotch;
+    zoomWheelLeft_ -= steps * kNotch;
+    if (steps != 0)
+        emit zoomWheeled(steps);
 }
 
 void Editor::resizeEvent(QResizeEvent* event) {

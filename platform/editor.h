@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAccessibleEvent;
+class QWheelEvent;
 
 namespace q32 {
 
@@ -288,7 +289,15 @@ public:
     // proportion to where it starts. 0 for other lexers.
     long lexerLookBehind(long pos, long limit) const;
 
+signals:
+    // The wheel turned with Ctrl held: `steps` notches up (positive, towards
+    // larger text) or down. The editor itself neither scrolls nor zooms for
+    // it; whoever owns the zoom acts on it.
+    void zoomWheeled(int steps);
+
 protected:
+    // Ctrl+wheel becomes zoomWheeled; the rest scrolls as usual.
+    void wheelEvent(QWheelEvent* event) override;
     // A caret in full sight stays in sight when the text area shrinks: when
     // the horizontal scroll bar appears after a jump to longer lines, or a
     // panel opens below the view.
@@ -301,6 +310,9 @@ protected:
 private:
     // The text area's height at the last resize.
     int shownHeight_ = 0;
+    // What Ctrl+wheel turned short of a whole notch (fine-grained wheels
+    // and touchpads send parts of one).
+    int zoomWheelLeft_ = 0;
     // The lines the last paint coloured ahead, and a sum of their bytes:
     // colouring them asks the component to paint the view again, so the
     // next paint colours them again only if they or the text changed.

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QSpacerItem>
@@ -30,6 +31,20 @@ QMessageBox::Icon toQt(BoxIcon icon) {
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton toQt(BoxAnswer answer) {
+    switch (answer) {
+    case BoxAnswer::Ok:
+        return QMessageBox::Ok;
+    case BoxAnswer::Yes:
+        return QMessageBox::Yes;
+    case BoxAnswer::No:
+        return QMessageBox::No;
+    case BoxAnswer::Cancel:
+        return QMessageBox::Cancel;
+    }
+    return QMessageBox::NoButton;
 }
 
 // Qt reads a filter's patterns from the parentheses of its text, so the text
@@ -73,6 +88,14 @@ std::unique_ptr<QMessageBox> QtPrompter::makeBox(const MessageBox& box) {
     const QString caption = QString::fromUtf8(box.caption);
     auto mb = std::make_unique<QMessageBox>(toQt(box.icon), caption, QString::fromUtf8(box.text),
                                             buttons, box.owner);
+    if (!box.yesLabel.empty())
+        if (QAbstractButton* yes = mb->button(QMessageBox::Yes))
+            yes->setText(QString::fromUtf8(box.yesLabel));
+    if (!box.noLabel.empty())
+        if (QAbstractButton* no = mb->button(QMessageBox::No))
+            no->setText(QString::fromUtf8(box.noLabel));
+    if (box.defaultButton)
+        mb->setDefaultButton(toQt(*box.defaultButton));
     // The title bar holds the caption beside the window manager's icon and
     // buttons, about five more title heights; the box sizes itself by its
     // text alone, so a row of the caption's width keeps it wide enough.
@@ -105,6 +128,8 @@ namespace {
 // added before the dialog's own overwrite question sees the name.
 QStringList runFileDialog(const FileDialog& d, bool save) {
     QFileDialog dialog(d.owner);
+    if (!d.caption.empty())
+        dialog.setWindowTitle(QString::fromUtf8(d.caption));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save                  ? QFileDialog::AnyFile
                        : d.multipleSelection ? QFileDialog::ExistingFiles

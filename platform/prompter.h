@@ -22,6 +22,13 @@ struct MessageBox {
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
     QWidget* owner = nullptr; // null: the box has no owner
+    // The button Return presses: one of `buttons`; nothing leaves the
+    // toolkit's choice (Yes, or OK).
+    std::optional<BoxAnswer> defaultButton;
+    // Labels in place of "Yes" and "No" (UTF-8; empty: those), for a
+    // question whose answers say what they do ("Save All", "Discard All").
+    std::string yesLabel;
+    std::string noLabel;
 };
 
 struct FileFilter {
@@ -31,6 +38,7 @@ struct FileFilter {
 
 struct FileDialog {
     QWidget* owner = nullptr;
+    std::string caption; // UTF-8; empty: the toolkit's own ("Open", "Save As")
     std::vector<FileFilter> filters = {{"All Files (*.*)", "*"}};
     std::string initialPath;      // pre-filled name (bytes, file system encoding)
     std::string defaultExtension; // empty: a name is used as typed

@@ -62,6 +62,10 @@ public:
     virtual bool inViewBatch() const = 0;
     virtual void activateInBatch(ViewWindow* view) = 0;
 
+    // Zooms `steps` of the Zoom menu's choices larger (positive) or smaller,
+    // as choosing the entry would; at either end of the menu it stays.
+    virtual void stepZoom(int steps) = 0;
+
     // The user answered Yes to saving the changes of a view that is closing:
     // saves its file as Save does, asking for a name when it has none. False
     // when the file was not saved, and the view stays open.

@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <string>
 
 namespace q32 {
 
@@ -42,6 +43,10 @@ ViewWindow::ViewWindow(QMdiArea* area) : QMdiSubWindow(area ? area->viewport() :
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { onSavePoint(true); });
     connect(editor_, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { onSavePoint(false); });
     connect(editor_, &QsciScintillaBase::SCN_CHARADDED, this, &ViewWindow::onCharAdded);
+    connect(editor_, &Editor::zoomWheeled, this, [](int steps) {
+        if (frameWindow)
+            frameWindow->stepZoom(steps);
+    });
     connect(editor_, &QsciScintillaBase::SCN_UPDATEUI, this, &ViewWindow::onUpdateUi);
     // Each view counts the changes to its document as the component is
     // about to make them: the cheap events, given before its own handling.
@@ -324,6 +329,32 @@ ViewBatch::~ViewBatch() {
     // A frame that went meanwhile has nothing left to activate.
     if (frame_ && frame_ == frameWindow)
         frame_->endViewBatch();
+}
+
+QSize ViewWindow::readableSize(int columns, int lines) const {
+    // Around the editor: the title bar and the frame, as a view not
+    // maximised has them.
+    QSize around = size() - editor_->size();
+    if (isMaximized() || isMinimized()) {
+        const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        around = QSize(2 * frame, title + frame);
+    }
+    // Around the text in the editor: its scroll bars, its margins (line
+    // numbers, markers) and the blank strips beside the text.
+    const QWidget* text = editor_->viewport();
+    long margins = editor_->send(QsciScintillaBase::SCI_GETMARGINLEFT) +
+                   editor_->send(QsciScintillaBase::SCI_GETMARGINRIGHT);
+    const long count = editor_->send(QsciScintillaBase::SCI_GETMARGINS);
+    for (int margin = 0; margin < count; ++margin)
+        margins += editor_->marginWidth(margin);
+    const int width = around.width() + editor_->width() - text->width() + static_cast<int>(margins) +
+                      static_cast<int>(editor_->textWidth(
+                          QsciScintillaBase::STYLE_DEFAULT,
+                          std::string(static_cast<size_t>(std::max(0, columns)), 'n').c_str()));
+    const int height = around.height() + editor_->height() - text->height() +
+                       lines * static_cast<int>(editor_->textHeight(0));
+    return QSize(width, height);
 }
 
 QRect shareRect(const QRectF& share, const QSize& area) {

@@ -87,6 +87,10 @@ public:
     void followArea(const QSize& area, bool covered = false);
     // Where followArea would put the view in an area of that size.
     QRect placeInArea(const QSize& area) const;
+    // The smallest size of the view whose text area shows `columns` columns
+    // and `lines` lines of its font (as it is now zoomed), beside its
+    // margins, scroll bars, frame and title bar.
+    QSize readableSize(int columns, int lines) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,9 +3,11 @@
 #include "app/menu_table.h"
 #include "app/window_list.h"
 #include "files/open_file.h"
+#include "platform/user_settings.h"
 #include "views/commands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,8 +16,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <cstdio>
+#include <map>
 
 namespace q32::test {
 namespace {
@@ -168,29 +175,31 @@ TEST_F(Frame, AcceleratorTableTranslatesEveryKindOfKey) {
 }
 
 TEST_F(Frame, ExitStopsAtTheFirstCancelledQuestion) {
+    // One file unsaved (several are asked about together: quit_test.cpp).
     ViewWindow* views[3];
     for (int i = 0; i < 3; ++i) {
         views[i] = open(makeFile("f" + std::to_string(i) + ".txt", "text"));
         ASSERT_NE(views[i], nullptr);
-        type("edit ");
     }
-    prompter.answer(BoxAnswer::No);     // first file: discard
-    prompter.answer(BoxAnswer::Cancel); // second: keep everything from here on
+    frame->mdiArea()->setActiveSubWindow(views[1]);
+    settle();
+    type("edit ");
+    prompter.answer(BoxAnswer::Cancel); // keep everything from here on
     frame->command(CmdExit);
     settle();
 
-    ASSERT_EQ(prompter.boxes().size(), 2u);
+    ASSERT_EQ(prompter.boxes().size(), 1u);
     EXPECT_EQ(prompter.boxes()[0].text,
-              "Save changes to \"" + pathIn("f0.txt") + "\" before closing?");
+              "Save changes to \"" + pathIn("f1.txt") + "\" before closing?");
     EXPECT_EQ(prompter.boxes()[0].caption, "Quillet32");
     EXPECT_EQ(prompter.boxes()[0].icon, BoxIcon::Question);
     EXPECT_EQ(prompter.boxes()[0].buttons, BoxButtons::YesNoCancel);
     EXPECT_EQ(prompter.boxes()[0].owner, frame.get());
     EXPECT_TRUE(frame->isVisible());
-    EXPECT_EQ(ViewTable[0], nullptr);
+    EXPECT_EQ(ViewTable[0], nullptr) << "closed before the question";
     EXPECT_EQ(ViewTable[1], views[1]);
     EXPECT_EQ(ViewTable[2], views[2]);
-    EXPECT_EQ(readFile(pathIn("f0.txt")), "text");
+    EXPECT_EQ(readFile(pathIn("f1.txt")), "text");
 }
 
 TEST_F(Frame, ExitClosesTheFrameWhenEveryViewAgrees) {
@@ -213,6 +222,133 @@ TEST_F(Frame, ZoomMovesTheCheckAndKeepsThePercent) {
     EXPECT_EQ(zoomPercent, 80);
     EXPECT_EQ(frame->menus().isMenuItemChecked(40450), 0);
     EXPECT_EQ(frame->menus().isMenuItemChecked(40380), 1);
+}
+
+// One turn of the mouse wheel over the view's text, as the mouse sends it.
+void turnWheel(ViewWindow* view, int delta, Qt::KeyboardModifiers mods) {
+    QWidget* text = view->editor()->viewport();
+    const QPointF at(text->width() / 2.0, text->height() / 2.0);
+    QWheelEvent wheel(at, text->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(text, &wheel);
+    QApplication::processEvents();
+}
+
+TEST_F(Frame, CtrlWheelZoomsThroughTheMenusChoicesWithoutScrolling) {
+    std::string lines;
+    for (int i = 0; i < 500; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    ViewWindow* view = open(makeFile("long.txt", lines));
+    ASSERT_NE(view, nullptr);
+    const auto fontSize = [view] {
+        return view->editor()->send(QsciScintillaBase::SCI_STYLEGETSIZE,
+                                    QsciScintillaBase::STYLE_DEFAULT);
+    };
+    // The size each choice gives when chosen from the menu.
+    std::map<int, long> chosenSize;
+    for (int percent : {80, 90, 100, 110, 125, 150, 175}) {
+        frame->command(CmdZoomFirst + percent);
+        chosenSize[percent] = fontSize();
+    }
+    frame->command(CmdZoomFirst + 100);
+    ASSERT_LT(chosenSize[80], chosenSize[175]);
+
+    struct Step {
+        int delta; // eighths of a degree; 120 is one notch
+        int percent;
+    };
+    const Step steps[] = {
+        {120, 110}, {120, 125}, {-240, 100}, {60, 100}, {60, 110}, // two half notches make one
+        {-120, 100}, {-120, 90}, {-120, 80}, {-120, 80},           // the smallest stays
+        {720, 175}, {120, 175},                                    // the largest stays
+        {-360, 110},
+    };
+    for (const Step& step : steps) {
+        turnWheel(view, step.delta, Qt::ControlModifier);
+        EXPECT_EQ(zoomPercent, step.percent) << step.delta;
+        EXPECT_EQ(fontSize(), chosenSize[step.percent]) << step.percent;
+        EXPECT_EQ(frame->menus().isMenuItemChecked(CmdZoomFirst + step.percent), 1);
+        EXPECT_EQ(view->editor()->firstVisibleLine(), 0) << "the text did not scroll";
+    }
+    for (int percent : {80, 90, 100, 125, 150, 175})
+        EXPECT_EQ(frame->menus().isMenuItemChecked(CmdZoomFirst + percent), 0) << percent;
+
+    // Without Ctrl the wheel scrolls, and the zoom stays.
+    turnWheel(view, -120, Qt::NoModifier);
+    EXPECT_GT(view->editor()->firstVisibleLine(), 0);
+    EXPECT_EQ(zoomPercent, 110);
+}
+
+TEST(FrameGeometry, AWindowIsFittedIntoTheAvailableAreaWithItsFrame) {
+    // A screen of 1280x800 at a scale of 2, less a panel of 16 at the top;
+    // a frame of 4 around the window and a title bar of 24.
+    const QRect available(0, 16, 640, 384);
+    const QMargins frame(4, 24, 4, 4);
+    const QSize smallest(200, 150);
+    struct Case {
+        const char* name;
+        QRect window, fitted;
+    };
+    const Case cases[] = {
+        {"kept at 1800x1300", QRect(10, 40, 1800, 1300), QRect(4, 40, 632, 356)},
+        {"too wide only", QRect(100, 100, 900, 200), QRect(4, 100, 632, 200)},
+        {"past the bottom right", QRect(500, 300, 300, 200), QRect(336, 196, 300, 200)},
+        {"above and left", QRect(-50, -30, 300, 200), QRect(4, 40, 300, 200)},
+        {"in sight", QRect(50, 60, 300, 200), QRect(50, 60, 300, 200)},
+        {"smaller than the window can be", QRect(50, 60, 100, 100), QRect(50, 60, 200, 150)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitWindowInto(c.window, frame, available, smallest), c.fitted) << c.name;
+        EXPECT_TRUE(available.contains(c.fitted.marginsAdded(frame))) << c.name;
+    }
+}
+
+TEST_F(Frame, TheKeptPlaceIsFittedToTheScreenItOpensOn) {
+    const QRect available = frame->screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect kept;
+    };
+    const Case cases[] = {
+        {"larger than the screen", QRect(available.topLeft() + QPoint(0, 30),
+                                         available.size() + QSize(1000, 700))},
+        {"past the bottom right", QRect(available.bottomRight() - QPoint(100, 100), QSize(400, 300))},
+        {"above and left", QRect(available.topLeft() - QPoint(300, 200), QSize(400, 300))},
+        {"in sight", QRect(available.topLeft() + QPoint(50, 60), QSize(400, 300))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->setGeometry(c.kept);
+        settle();
+        ASSERT_EQ(frame->size(), c.kept.size());
+        const QRect kept = frame->geometry();
+        frame->command(CmdExit); // keeps the place for the next start
+        settle();
+        ASSERT_FALSE(frame->isVisible());
+        replaceFrame();
+        // As the program starts: the kept place, then the window shows.
+        frame->hide();
+        frame->restoreStoredGeometry();
+        frame->show();
+        settle();
+        EXPECT_TRUE(available.contains(frame->frameGeometry()))
+            << frame->frameGeometry().x() << "," << frame->frameGeometry().y() << " "
+            << frame->frameGeometry().width() << "x" << frame->frameGeometry().height();
+        if (std::string(c.name) == "in sight")
+            EXPECT_EQ(frame->geometry(), kept);
+        else
+            EXPECT_GE(frame->width(), std::min(c.kept.width(), available.width() - 8));
+    }
+
+    // Nothing kept, as at the first start: the default size fits too.
+    ASSERT_EQ(std::remove(userSettingsPath().c_str()), 0);
+    replaceFrame();
+    frame->hide();
+    frame->resize(available.size() + QSize(100, 50));
+    frame->restoreStoredGeometry();
+    frame->show();
+    settle();
+    EXPECT_TRUE(available.contains(frame->frameGeometry()));
 }
 
 TEST_F(Frame, ViewMenusFollowActivation) {

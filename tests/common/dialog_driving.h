@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QString>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace q32::test {
 
@@ -24,6 +29,27 @@ inline void click(QDialog& d, int id) {
 inline void setChecked(QDialog& d, int id, bool on) {
     if (auto* b = control<QAbstractButton>(d, id))
         b->setChecked(on);
+}
+
+// Once a modal dialog runs (a real message box, a real file dialog), hands
+// it to `step` (which may read it) and then presses `key` on it, as the user
+// would. Polls the event loop, so it is set up before the call that shows the
+// dialog.
+inline void pressOnNextDialog(Qt::Key key, std::function<void(QDialog&)> step = {}) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [key, step, poll] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        if (step)
+            step(*dialog);
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target && target->window() == dialog ? target : dialog, key);
+        *poll = nullptr; // breaks the cycle
+    };
+    QTimer::singleShot(0, *poll);
 }
 
 } // namespace q32::test

@@ -14,7 +14,8 @@ ScriptedPrompter::~ScriptedPrompter() {
 }
 
 BoxAnswer ScriptedPrompter::message(const MessageBox& box) {
-    boxes_.push_back({box.text, box.caption, box.icon, box.buttons, box.owner});
+    boxes_.push_back({box.text, box.caption, box.icon, box.buttons, box.owner, box.defaultButton,
+                      box.yesLabel, box.noLabel});
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected box: \"" << box.text << "\" (" << box.caption << ")";
         return box.buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;

@@ -18,6 +18,9 @@ struct ShownBox {
     BoxIcon icon;
     BoxButtons buttons;
     QWidget* owner;
+    std::optional<BoxAnswer> defaultButton;
+    std::string yesLabel;
+    std::string noLabel;
 };
 
 struct ShownFileDialog {

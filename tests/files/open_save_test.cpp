@@ -1,3 +1,4 @@
+#include "dialog_driving.h"
 #include "frame_fixture.h"
 
 #include "views/commands.h"
@@ -7,6 +8,8 @@
 #include "platform/file_save.h"
 
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <cerrno>
@@ -117,6 +120,35 @@ TEST_F(Files, DuplicateQuestionComesOncePerView) {
     makeFile("DUP.TXT", "D");
     open(pathIn("DUP.TXT"));
     EXPECT_EQ(liveViews(), 4);
+}
+
+TEST_F(Files, ReturnAtTheAlreadyOpenedQuestionKeepsTheOneView) {
+    // The real box, answered from the keyboard.
+    const std::string path = makeFile("twice.txt", "t");
+    open(path);
+    QtPrompter real;
+    setPrompter(&real);
+    struct Back {
+        ScriptedPrompter& scripted;
+        ~Back() { setPrompter(&scripted); }
+    } back{prompter}; // the script again, however the test ends
+    std::string text;
+    bool noIsDefault = false;
+    pressOnNextDialog(Qt::Key_Return, [&](QDialog& d) {
+        auto* box = qobject_cast<QMessageBox*>(&d);
+        ASSERT_NE(box, nullptr);
+        text = box->text().toStdString();
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+    });
+    open(path);
+    EXPECT_EQ(text, "You have already opened " + path + ", do you want to open it again?");
+    EXPECT_TRUE(noIsDefault);
+    ASSERT_EQ(liveViews(), 1) << "Return answered No";
+
+    // Yes is still a key away.
+    pressOnNextDialog(Qt::Key_Y);
+    open(path);
+    EXPECT_EQ(liveViews(), 2);
 }
 
 TEST_F(Files, OpenDialogOpensInItsOrderAndSkipsARefusedDuplicate) {

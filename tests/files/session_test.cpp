@@ -70,6 +70,24 @@ TEST_F(Sessions, SaveWritesOnePathPerViewInSlotOrder) {
     EXPECT_EQ(prompter.fileDialogs()[1].request.initialPath, session);
 }
 
+TEST_F(Sessions, TheDialogsSayWhatTheyAreFor) {
+    open(makeFile("x.c", "x"));
+    prompter.saveAs(std::nullopt);
+    frame->command(CmdSaveSession);
+    prompter.openFiles(std::nullopt);
+    frame->command(CmdLoadSession);
+    ASSERT_EQ(prompter.fileDialogs().size(), 2u);
+    EXPECT_TRUE(prompter.fileDialogs()[0].save);
+    EXPECT_EQ(prompter.fileDialogs()[0].request.caption, "Save Session");
+    EXPECT_FALSE(prompter.fileDialogs()[1].save);
+    EXPECT_EQ(prompter.fileDialogs()[1].request.caption, "Load Session");
+    // A file's own dialogs keep the toolkit's captions.
+    prompter.saveAs(std::nullopt);
+    press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(prompter.fileDialogs().size(), 3u);
+    EXPECT_EQ(prompter.fileDialogs()[2].request.caption, "");
+}
+
 TEST_F(Sessions, LoadOpensEachFileOnceAndAsksNothing) {
     const std::string x = makeFile("x.c", "x"), y = makeFile("y.c", "y");
     const std::string session = makeFile("s.ses", x + "\r\n\r\n" + x + "\n" + y + "\r\n");

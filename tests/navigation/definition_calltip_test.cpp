@@ -6,6 +6,9 @@
 #include "frame_fixture.h"
 #include "navigation/definition_lookup.h"
 
+#include <algorithm>
+#include <map>
+
 namespace q32::test {
 namespace {
 
@@ -26,6 +29,15 @@ protected:
 
     bool tipShown(ViewWindow* view) const {
         return view->editor()->send(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
+    }
+
+    // The height of the call tip's window shown over the view's editor; 0
+    // when there is none.
+    static int shownTipHeight(ViewWindow* view) {
+        for (QWidget* w : view->editor()->findChildren<QWidget*>())
+            if (w->isWindow() && w->isVisible())
+                return w->height();
+        return 0;
     }
 };
 
@@ -78,6 +90,61 @@ TEST_F(DefinitionCalltip, ShowsTheDefiningLineFromAnyOpenFile) {
         press(Qt::Key_Return, Qt::AltModifier); // Alt+Enter takes the tip away
         EXPECT_FALSE(tipShown(view));
     }
+}
+
+TEST_F(DefinitionCalltip, AHeadOfSeveralLinesShowsUpToItsClosingParenthesis) {
+    std::string unclosed = "int broken(int a,\n";
+    for (int i = 0; i < 25; ++i)
+        unclosed += "           int x" + std::to_string(i) + ",\n";
+    unclosed += "           int z;\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string word; // the caret goes on its first occurrence
+        std::string tip;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"one line", "int counter;\nvoid h(void) { counter++; }\n", "counter++", "int counter;",
+         "int counter;"},
+        {"three lines",
+         "int add_three(int a,\n              int b,\n              int c) /* sums */\n{\n"
+         "    return a + b + c;\n}\nint main(void) { return add_three(1, 2, 3); }\n",
+         "add_three(1",
+         "int add_three(int a,\n              int b,\n              int c)",
+         "int add_three(int a, int b, int c)"},
+        {"parentheses in a comment and in quotes, tabs",
+         "static int pick(const char *s, /* ( */\n\t\tchar c = ')',\n\t\tint n) // )\n{\n"
+         "    return n;\n}\nint main(void) { return pick(\"\", 0, 1); }\n",
+         "pick(\"",
+         "static int pick(const char *s, /* ( */\n                char c = ')',\n"
+         "                int n)",
+         "static int pick(const char *s, /* ( */ char c = ')', int n)"},
+        {"no closing parenthesis in sight", unclosed + "int main(void) { return broken(1); }\n",
+         "broken(1", "int broken(int a,", "int broken(int a,"},
+    };
+    int n = 0;
+    std::map<size_t, int> tipHeights; // by the tip's lines
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewWindow* view = openAt("head" + std::to_string(++n) + ".c", c.text, c.word);
+        press(Qt::Key_Return, Qt::ShiftModifier);
+        ASSERT_TRUE(tipShown(view));
+        EXPECT_EQ(frame->statusText(0), "Definition...");
+        EXPECT_EQ(frame->statusText(1), c.status);
+        ASSERT_NE(lookupRecord.foundView, nullptr);
+        EXPECT_EQ(definitionHead(lookupRecord.foundLine, lookupRecord.foundView->editor()), c.tip);
+        // The tip on screen is as many lines tall.
+        const size_t lines = static_cast<size_t>(std::count(c.tip.begin(), c.tip.end(), '\n')) + 1;
+        const int height = shownTipHeight(view);
+        ASSERT_GT(height, 0);
+        if (tipHeights.count(lines))
+            EXPECT_EQ(height, tipHeights[lines]);
+        tipHeights[lines] = height;
+        press(Qt::Key_Return, Qt::AltModifier);
+    }
+    ASSERT_EQ(tipHeights.size(), 2u);
+    EXPECT_GT(tipHeights[3], 2 * tipHeights[1]) << "three lines, each as tall as the one";
 }
 
 TEST_F(DefinitionCalltip, NoCatalogueInAPythonViewAndASecondTipReplacesTheFirst) {

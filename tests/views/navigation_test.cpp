@@ -4,6 +4,7 @@
 #include "app/more_windows.h"
 #include "app/view_commands.h"
 #include "app/window_list.h"
+#include "files/open_file.h"
 #include "views/view_navigation.h"
 
 #include <QAction>
@@ -181,9 +182,83 @@ TEST_F(Navigation, WindowMenuListsEveryViewByCaption) {
     for (QAction* a : menu->actions())
         if (a->text().startsWith('&') && a->text().contains(' ') && a->text()[1].isDigit())
             texts << a->text();
+    // Both views of one.txt carry its number in the window list.
     EXPECT_EQ(texts,
               QStringList({"&1 " + QString::fromStdString(pathIn("one.txt")),
-                           "&2 " + QString::fromStdString(pathIn("one.txt")), "&3 [Untitled]"}));
+                           "&1 " + QString::fromStdString(pathIn("one.txt")), "&2 [Untitled]"}));
+}
+
+// The number before each entry is the one on its file's button, however far
+// down the list the file is.
+TEST_F(Navigation, WindowMenuNumbersEntriesAsTheWindowListDoes) {
+    {
+        ViewBatch batch;
+        for (int i = 1; i <= 120; ++i)
+            openFile(makeFile("f" + std::to_string(i) + ".c", "x"), true);
+    }
+    rebuildWindowList();
+    settle();
+    ASSERT_EQ(liveViews(), 120);
+    ASSERT_EQ(active()->caption(), pathIn("f120.c"));
+    // Two views of f2.c, the second listed since the last rebuild; and a
+    // file opened since then, which has no button yet.
+    frame->mdiArea()->setActiveSubWindow(ViewTable[1]);
+    frame->command(CmdOpenCopy);
+    settle();
+    ViewWindow* late = open(makeFile("late.c", "x"));
+    ASSERT_EQ(late->record()->windowNumber, -1);
+
+    QMenu* menu = frame->menus().topLevel(MenuWindow);
+    menu->popup(frame->mapToGlobal(QPoint(0, 0))); // as it opens
+    settle();
+    std::vector<std::pair<QString, QString>> entries; // (number, caption)
+    for (QAction* a : menu->actions()) {
+        if (!a->property("quillet32ViewEntry").isValid() || a->isSeparator() ||
+            a->text().contains("More Windows"))
+            continue;
+        entries.emplace_back(a->text().section(' ', 0, 0), a->text().section(' ', 1));
+    }
+    menu->hide();
+    settle();
+    ASSERT_EQ(entries.size(), 9u);
+    WindowListStrip* strip = frame->windowList();
+    for (const auto& [number, caption] : entries) {
+        SCOPED_TRACE(caption.toStdString());
+        const int shown = QString(number).remove('&').toInt();
+        ASSERT_GE(shown, 1);
+        EXPECT_EQ(number.startsWith('&'), shown <= 9) << "a key for one digit only";
+        // The button of that number names the entry's file.
+        ASSERT_NE(strip->button(shown - 1), nullptr);
+        EXPECT_EQ(strip->button(shown - 1)->text(),
+                  QString::number(shown) + ": " + caption.section('/', -1));
+    }
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"&1", QString::fromStdString(pathIn("f1.c"))},
+        {"&2", QString::fromStdString(pathIn("f2.c"))},
+        {"&3", QString::fromStdString(pathIn("f3.c"))},
+        {"&8", QString::fromStdString(pathIn("f8.c"))},
+        {"121", QString::fromStdString(pathIn("late.c"))},
+    };
+    EXPECT_EQ(entries[0], expected[0]);
+    EXPECT_EQ(entries[1], expected[1]);
+    EXPECT_EQ(entries[2], expected[2]);
+    EXPECT_EQ(entries[7], expected[3]);
+    EXPECT_EQ(entries[8], expected[4]) << "the active view, in the last place";
+
+    // The copy of f2.c (later in the table) carries 2 as well.
+    frame->mdiArea()->setActiveSubWindow(ViewTable[120]);
+    settle();
+    ASSERT_EQ(active()->record(), ViewTable[1]->record());
+    emit menu->aboutToShow();
+    QStringList last;
+    for (QAction* a : menu->actions())
+        if (a->property("quillet32ViewEntry").isValid() && !a->isSeparator())
+            last << a->text();
+    ASSERT_GE(last.size(), 10);
+    EXPECT_EQ(last[8], "&2 " + QString::fromStdString(pathIn("f2.c")));
+    // Choosing the entry activates its view.
+    frame->command(CmdWindowMenuFirst + 0);
+    EXPECT_EQ(active(), ViewTable[0]);
 }
 
 // Twelve files: the menu lists nine views, the active one among them, then
