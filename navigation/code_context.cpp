@@ -62,10 +62,6 @@ bool isPythonCommentOrString(int style) {
 
 constexpr int kPhpOperator = 127;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Whether text holds `word` as a whole word.
 bool holdsWord(std::string_view text, std::string_view word) {
     for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {

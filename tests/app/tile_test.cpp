@@ -99,9 +99,11 @@ TEST_F(Tile, TilesOnlyWhatCanBeReadAndSaysWhyWhenItCannot) {
                 EXPECT_GE(shown.width(), 20) << "columns of view " << i;
                 EXPECT_GE(shown.height(), 5) << "lines of view " << i;
             }
-            for (ViewWindow* view : views)
-                if (std::find(tiled.begin(), tiled.end(), view) == tiled.end())
+            for (ViewWindow* view : views) {
+                if (std::find(tiled.begin(), tiled.end(), view) == tiled.end()) {
                     EXPECT_EQ(view->geometry(), places[view]) << "a view not tiled stays";
+                }
+            }
             if (c.outcome == ActiveFile) {
                 // The tiled views are over the others, the active one on top.
                 const QList<QMdiSubWindow*> stacked =

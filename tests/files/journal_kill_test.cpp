@@ -108,8 +108,9 @@ TEST_F(JournalTypist, DISABLED_Types) {
     ASSERT_NE(state, nullptr);
     qputenv("XDG_STATE_HOME", state); // the test program set its own
     ASSERT_TRUE(startRecoveryJournals());
-    if (std::getenv("QUILLET_TYPIST_POLITE"))
+    if (std::getenv("QUILLET_TYPIST_POLITE")) {
         ASSERT_TRUE(catchPoliteSignals(&keepJournalsAndEnd));
+    }
     open(file);
     ASSERT_NE(active(), nullptr);
     Editor* editor = active()->editor();

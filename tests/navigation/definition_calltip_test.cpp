@@ -138,8 +138,9 @@ TEST_F(DefinitionCalltip, AHeadOfSeveralLinesShowsUpToItsClosingParenthesis) {
         const size_t lines = static_cast<size_t>(std::count(c.tip.begin(), c.tip.end(), '\n')) + 1;
         const int height = shownTipHeight(view);
         ASSERT_GT(height, 0);
-        if (tipHeights.count(lines))
+        if (tipHeights.count(lines)) {
             EXPECT_EQ(height, tipHeights[lines]);
+        }
         tipHeights[lines] = height;
         press(Qt::Key_Return, Qt::AltModifier);
     }
