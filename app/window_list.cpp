@@ -95,6 +95,12 @@ int WindowListStrip::arrange(int width) {
     return y + rowHeight;
 }
 
+std::string listedPath(const DocumentRecord& record) {
+    if (record.path.empty() && !record.recoveredFrom.empty())
+        return record.recoveredFrom + " (recovered)";
+    return record.path;
+}
+
 std::string windowListLabel(int number, const std::string& path) {
     std::string name = path.empty() ? std::string("[Untitled]") : path.substr(path.rfind('/') + 1);
     return std::to_string(number) + ": " + name;
@@ -114,7 +120,7 @@ void rebuildWindowList() {
         if (!record || record->listedMark)
             continue;
         record->listedMark = 1;
-        strip->addButton(next, record->path, record->modified != 0);
+        strip->addButton(next, listedPath(*record), record->modified != 0);
         record->windowNumber = next;
         ++next;
     }
@@ -151,7 +157,7 @@ void refreshWindowListEntry(const DocumentRecord* record) {
     const QString before = strip->button(record->windowNumber)
                                ? strip->button(record->windowNumber)->text()
                                : QString();
-    strip->setButtonState(record->windowNumber, record->path, record->modified != 0);
+    strip->setButtonState(record->windowNumber, listedPath(*record), record->modified != 0);
     // A longer or shorter label may move buttons to another row.
     if (strip->button(record->windowNumber) &&
         strip->button(record->windowNumber)->text() != before)

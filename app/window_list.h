@@ -40,6 +40,9 @@ private:
 
 // The label of a file's button: "%d: %s" with the name after the last "/".
 std::string windowListLabel(int number, const std::string& path);
+// What the list names a file by: its path; for a recovered text whose file
+// changed on disk since, that file's path marked "(recovered)".
+std::string listedPath(const DocumentRecord& record);
 
 void rebuildWindowList();
 void refreshWindowListChecks();

@@ -4,6 +4,7 @@
 #include "file_helpers.h"
 #include "frame_fixture.h"
 
+#include "app/window_list.h"
 #include "files/journal_recovery.h"
 #include "files/recovery_journal.h"
 #include "files/recovery_keeper.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QToolButton>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -578,6 +580,14 @@ TEST_F(Journals, UnsavedWorkOfADeadEditorIsOfferedAndRecoveredByteForByte) {
     ASSERT_NE(recovered, nullptr);
     EXPECT_EQ(recovered->caption(),
               changed + " (recovered: the file changed on disk since, compare before saving)");
+    // The window list names it after the file too.
+    const std::string name = changed.substr(changed.rfind('/') + 1) + " (recovered)*";
+    bool inTheList = false;
+    for (int i = 0; i < frame->windowList()->buttonCount(); ++i) {
+        const std::string label = frame->windowList()->button(i)->text().toStdString();
+        inTheList = inTheList || label.find(name) != std::string::npos;
+    }
+    EXPECT_TRUE(inTheList) << "no window-list entry ends in " << name;
     frame->mdiArea()->setActiveSubWindow(recovered);
     settle();
     prompter.saveAs(std::nullopt); // cancelled
