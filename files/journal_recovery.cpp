@@ -65,8 +65,7 @@ bool endsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
-                                         std::string& error);
+std::optional<std::string> readPlainFile(const std::string& path, std::string& error);
 
 // The hand-over of recovered journals, so that a kill midway neither loses
 // them nor offers them twice. The recovering editor writes, in its own
@@ -89,7 +88,7 @@ bool writeSynced(const std::string& path, const std::string& bytes) {
 void settleHandOver(const std::string& root, const std::string& folder) {
     const std::string list = folder + "/" + kTakenList;
     std::string error;
-    const auto bytes = readPlainFile(list, nullptr, error);
+    const auto bytes = readPlainFile(list, error);
     if (!bytes)
         return;
     struct stat done {};
@@ -116,8 +115,7 @@ void settleHandOver(const std::string& root, const std::string& folder) {
 }
 
 // The bytes of a plain file, read without blocking on anything else.
-std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* changedAt,
-                                         std::string& error) {
+std::optional<std::string> readPlainFile(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -143,8 +141,6 @@ std::optional<std::string> readPlainFile(const std::string& path, std::int64_t* 
         }
         data.resize(at);
         bytes = std::move(data);
-        if (changedAt)
-            *changedAt = st.st_mtim.tv_sec;
     }
     ::close(fd);
     return bytes;
@@ -208,7 +204,7 @@ bool fileHoldsTheEndState(const JournalContent& content) {
     if (!content.snapshot)
         return false;
     std::string error;
-    const auto file = readPlainFile(content.header.path, nullptr, error);
+    const auto file = readPlainFile(content.header.path, error);
     if (!file)
         return false;
     const auto text = rebuildText(content, std::string_view(), error);
